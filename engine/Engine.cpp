@@ -1,0 +1,4 @@
+#include "engine/Engine.h"
+
+CEngine::CEngine() = default;
+CEngine::~CEngine() = default;
