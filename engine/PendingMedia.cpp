@@ -1,0 +1,33 @@
+// Stand-ins for the pictures, fonts, layouts and animations before their code
+// lands: nothing is loaded, so none of these objects exists yet.  Also the
+// path and archive services.
+#include "engine/Engine.h"
+#include "engine/Pending.h"
+
+template <>
+void EngineDelete<CImageBuffer>::operator()(CImageBuffer*) const {}
+template <>
+void EngineDelete<CGlyphFont>::operator()(CGlyphFont*) const {}
+template <>
+void EngineDelete<CSceneLayout>::operator()(CSceneLayout*) const {}
+template <>
+void EngineDelete<CAnimation>::operator()(CAnimation*) const {}
+
+namespace pending {
+
+void ResetBaseFolder() {}
+std::string ResolvePath(const std::string& path) { return path; }
+bool Exists(const std::string&) { return false; }
+void LogArchives() {}
+
+CImageBuffer* NewImage(CDisplay*, const std::string&) { return nullptr; }
+CGlyphFont* NewGlyphFont(CDisplay*, const std::string&, int) { return nullptr; }
+CSceneLayout* NewLayout(CDisplay*, const std::string&) { return nullptr; }
+RECT LayoutItemRect(CSceneLayout*, const char*) { return RECT{}; }
+void LayoutMarkDirty(CSceneLayout*, const char*) {}
+
+}  // namespace pending
+
+void CEngine::LoadWaitIcon() { m_pWaitIconAnim.reset(); }
+void CEngine::HitTestLayers(int, int) {}
+void CEngine::MarkLayerPicturesDirty(int) {}
