@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Screen.h"
@@ -194,6 +195,25 @@ public:
     int ResyncClock();
     std::string GetGameTitle();
 
+    // ---- variables, expressions and the in-game clock (engine/Evaluate.cpp) ----
+    // Evaluates a script attribute or condition: TIME and NAME_CHANGE are set
+    // first, and a TIME changed by the expression moves the clock.
+    int Evaluate(std::string_view text, int nDefault);
+    int Evaluate(const char* text, int nDefault) {
+        return Evaluate(text ? std::string_view(text) : std::string_view(), nDefault);
+    }
+
+    int m_nYear = 2000, m_nMonth = 1, m_nDay = 1, m_nHour = 0, m_nMinute = 0;  // in-game clock
+
+    // ---- dates (engine/Dates.cpp) ----
+    // 0 Sunday to 6 Saturday; -1 unless 1 <= month <= 12 and 1 <= day <= 31
+    // (a day beyond the month's end counts into the next month).
+    static int GetWeekday(int year, int month, int day);
+    // The format with its date letters replaced (y m d h H n s w A a); every
+    // other byte, and every double-byte character, is copied.
+    static std::string FormatDate(std::string_view format, int year, int month, int day, int hour,
+                                  int minute, int second);
+
     // ---- operations of parts built later, called from here ----
     // Each has an empty body in one engine/Pending*.cpp file per area until
     // its own work builds it.
@@ -229,10 +249,8 @@ public:
     void LoadWaitIcon();
     void HitTestLayers(int x, int y);
     void MarkLayerPicturesDirty(int layer);
-    // Settings and variables (until the settings work lands).
+    // Settings (until the settings work lands).
     std::string GetParameter(const char* item, const char* defaultValue);
-    int GetVariable(const std::string& name);
-    void SetVariable(const std::string& name, int value);
 
     // ======================================================================
     // Members, grouped by the part that owns them.
@@ -267,7 +285,7 @@ public:
     Owned<CSceneLayout> m_pCustomChoiceLayout;  // set by the script for the next choice
     int m_nHover = -1;                   // hovered choice row or click region
     int m_nResult = -1;                  // row chosen by the open choice, region or IF group
-    int m_nYear = 2000, m_nMonth = 1, m_nDay = 1, m_nHour = 0, m_nMinute = 0;
+    // (the in-game clock m_nYear .. m_nMinute is with the variables)
     int m_nPageStartPos = 0;
     bool m_bOpeningScript = false;
     bool m_bForceWait = false;

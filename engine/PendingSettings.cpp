@@ -7,5 +7,5 @@ int g_nWindowFadeFrames = 10;
 int g_nDialogFadeFrames = 20;
 
 std::string CEngine::GetParameter(const char*, const char* defaultValue) { return defaultValue; }
-int CEngine::GetVariable(const std::string&) { return 0; }
-void CEngine::SetVariable(const std::string&, int) {}
+
+
