@@ -182,6 +182,8 @@ public:
 
     // ---- modes and the per-frame update ----
     void SetMode(int mode);
+    // The map layout cell of the map row "MAP" at the time point the clock is in.
+    std::string GetMapLayoutCell();
     // Consumes ticks for the current wait; returns the ticks left for running rows.
     int UpdateWait(int ticks, int mouseX, int mouseY);
     void Update(int ticks, int mouseX, int mouseY);

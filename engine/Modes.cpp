@@ -110,17 +110,7 @@ void CEngine::SetMode(int mode) {
         m_nResult = -1;
         break;
     case MODE_MAP: {
-        // The layout cell of the map row "MAP" at the time point the clock is in.
-        const int64_t points = static_cast<int64_t>(m_timePoints.size());
-        const uint32_t now = static_cast<uint32_t>(m_nHour * 60 + m_nMinute);
-        int64_t d = 1;
-        if (points >= 2) {
-            while (d < points && now >= static_cast<uint32_t>(m_timePoints[static_cast<size_t>(d)])) ++d;
-        }
-        const int64_t index = int64_t{GetVariable("MAP")} * points + d - 1;
-        std::string cell;
-        if (d >= 1 && index >= 0 && index < static_cast<int64_t>(m_mapCells.size()))
-            cell = m_mapCells[static_cast<size_t>(index)];
+        const std::string cell = GetMapLayoutCell();
         SetScreen(CreateMapScreen(this, m_strScript.c_str(), cell.c_str(), m_strMapBgm.c_str(), m_bMapGoto));
         break;
     }
@@ -162,6 +152,20 @@ void CEngine::SetMode(int mode) {
         m_nWaitFrames = 0;
         break;
     }
+}
+
+std::string CEngine::GetMapLayoutCell() {
+    // d: the first time point after point 0 that lies beyond the clock, or n.
+    const int64_t points = static_cast<int64_t>(m_timePoints.size());
+    const uint32_t now = static_cast<uint32_t>(int64_t{m_nHour} * 60 + m_nMinute);
+    int64_t d = 1;
+    if (points >= 2) {
+        while (d < points && now >= static_cast<uint32_t>(m_timePoints[static_cast<size_t>(d)])) ++d;
+    }
+    const int64_t index = int64_t{GetVariable("MAP")} * points + d - 1;
+    if (d >= 1 && index >= 0 && index < static_cast<int64_t>(m_mapCells.size()))
+        return m_mapCells[static_cast<size_t>(index)];
+    return "";
 }
 
 int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
