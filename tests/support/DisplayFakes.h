@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -62,9 +63,10 @@ public:
             image.assign(static_cast<size_t>(width) * height, 0);
             imageWidth = width;
         }
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                image[static_cast<size_t>(y) * width + x] = bits[static_cast<size_t>(y) * width + x];
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * width + r.left;
+            std::memcpy(image.data() + at, bits + at, static_cast<size_t>(r.Width()) * sizeof(uint32_t));
+        }
     }
     void Flip() override { ++flips; }
     void Invalidate() override {}
