@@ -9,7 +9,9 @@
 
 #include "base/Random.h"
 #include "engine/Pending.h"
+#include "media/ArcFileSystem.h"
 #include "media/Log.h"
+#include "media/Paths.h"
 
 CImageBuffer* g_pExtCharImage = nullptr;
 int g_nBlinkPattern = 0;
@@ -21,42 +23,6 @@ constexpr int kConfigScrn = 0;
 
 // Fonts at these percentages of the configured size.
 constexpr int kFontPercent[5] = {50, 75, 100, 150, 200};
-
-// Largest back buffer side the engine accepts from the settings.
-constexpr int kMaxScreenSide = 8192;
-
-// The log file name comes from the settings; it names one file in the game
-// folder (or below it), never a path that climbs out of it or an absolute one.
-std::string SafeLogPath(const std::string& requested) {
-    const std::string fallback = "system.log";
-    if (requested.empty()) return fallback;
-    if (requested[0] == '\\' || requested[0] == '/' || requested.find(':') != std::string::npos) return fallback;
-    std::string path;
-    std::string component;
-    auto flush = [&]() -> bool {
-        if (component == ".." || component == "." || component.empty()) return false;
-        if (!path.empty()) path += '/';
-        path += component;
-        component.clear();
-        return true;
-    };
-    for (size_t i = 0; i < requested.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(requested[i]);
-        // A double-byte character is copied whole: its trail byte may be a backslash.
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
-            component += requested[i];
-            if (i + 1 < requested.size()) component += requested[++i];
-            continue;
-        }
-        if (c == '\\' || c == '/') {
-            if (!flush()) return fallback;
-            continue;
-        }
-        component += static_cast<char>(c);
-    }
-    if (!flush()) return fallback;
-    return path;
-}
 
 }  // namespace
 
@@ -83,7 +49,7 @@ CEngine::CEngine() {
     m_bResyncPending = false;
     m_bReplay = false;
     m_bOpeningScript = false;
-    pending::ResetBaseFolder();
+    SetBaseFolder(GetRootFolder());
 }
 
 CEngine::~CEngine() {
@@ -99,26 +65,18 @@ CEngine::~CEngine() {
 
 bool CEngine::Initialize(plat::IWindow* window) {
     // 1. The start-up log.
-    pending::ResetBaseFolder();
-    OpenLog(SafeLogPath(pending::ResolvePath(GetParameter("システムログ", "system.log"))));
+    SetBaseFolder(GetRootFolder());
+    // The name comes from the settings; the log layer keeps it inside the game folder.
+    OpenLog(ResolvePath(GetParameter("システムログ", "system.log")));
     // 2. The mounted archives.
-    pending::LogArchives();
+    GetArcFileSystem()->LogArchives();
     // 3. The window title.  The main window has no text input until word
     // entry switches it on (the platform starts with it off).
     if (window) window->SetTitle(GetParameter("タイトル", ""));
 
-    // Sizes from the settings that size the back buffer.
-    if (g_nScreenWidth < 1 || g_nScreenHeight < 1 || g_nScreenWidth > kMaxScreenSide ||
-        g_nScreenHeight > kMaxScreenSide) {
-        ErrorBox("画面解像度 %d x %d は使えません", g_nScreenWidth, g_nScreenHeight);
-        CloseLog();
-        return false;
-    }
-
     // 4. The display, in a window or full screen as configured.
     if (!CreateDisplay(window, m_nConfig[kConfigScrn] != 0)) {
-        // Leave nothing half made: no frame may run on a display that failed.
-        DestroyDisplay();
+        // The display has shown its message and stays not ready: no frame runs.
         CloseLog();
         return false;
     }
@@ -134,14 +92,14 @@ bool CEngine::Initialize(plat::IWindow* window) {
         m_pFonts[k].reset(pending::NewGlyphFont(this, m_strFontName, m_nFontSize * kFontPercent[k] / 100));
 
     // 8. System pictures, named from the program folder.
-    pending::ResetBaseFolder();
-    m_pSystemImage.reset(pending::NewImage(this, pending::ResolvePath("system\\system.png")));
-    m_pExtCharImage.reset(pending::NewImage(this, pending::ResolvePath("system\\font.png")));
+    SetBaseFolder(GetRootFolder());
+    m_pSystemImage.reset(pending::NewImage(this, ResolvePath("system\\system.png")));
+    m_pExtCharImage.reset(pending::NewImage(this, ResolvePath("system\\font.png")));
     g_pExtCharImage = m_pExtCharImage.get();
     g_nBlinkPattern = GetParameter("目パチ", "") == "短" ? 1 : 0;
     m_pSystemLayout.reset();
     for (auto& face : m_pFaces) face.reset();
-    m_pFrameImage.reset(pending::NewImage(this, pending::ResolvePath("system\\frame.png")));
+    m_pFrameImage.reset(pending::NewImage(this, ResolvePath("system\\frame.png")));
 
     // 9. The click-wait icon animation (dropped when missing or empty).
     LoadWaitIcon();
@@ -164,11 +122,11 @@ bool CEngine::Initialize(plat::IWindow* window) {
 
     // 11. The layouts the engine always has (a missing one is empty, with the
     // loader's message).
-    m_pWindowLayout.reset(pending::NewLayout(this, pending::ResolvePath("system\\window\\window.scn")));
-    m_pMenuLayout.reset(pending::NewLayout(this, pending::ResolvePath("system\\window\\menu.scn")));
-    m_pPromptLayout.reset(pending::NewLayout(this, pending::ResolvePath("system\\window\\message.scn")));
-    m_pDateLayout.reset(pending::NewLayout(this, pending::ResolvePath("system\\window\\date.scn")));
-    m_pClickLayout.reset(pending::NewLayout(this, pending::ResolvePath("system\\window\\click.scn")));
+    m_pWindowLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\window.scn")));
+    m_pMenuLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\menu.scn")));
+    m_pPromptLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\message.scn")));
+    m_pDateLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\date.scn")));
+    m_pClickLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\click.scn")));
 
     // 12. Choice layouts by number of choices, only those that exist.
     for (int n = 0; n < kSelectLayoutCount; ++n) {
@@ -177,15 +135,15 @@ bool CEngine::Initialize(plat::IWindow* window) {
             std::snprintf(name, sizeof name, "system\\window\\select.scn");
         else
             std::snprintf(name, sizeof name, "system\\window\\select%d.scn", n);
-        const std::string path = pending::ResolvePath(name);
-        m_pSelectLayouts[n].reset(pending::Exists(path) ? pending::NewLayout(this, path) : nullptr);
+        const std::string path = ResolvePath(name);
+        m_pSelectLayouts[n].reset(GetArcFileSystem()->Exists(path) ? pending::NewLayout(this, path) : nullptr);
     }
 
     // 13. The meter layouts, only when they exist.
     static const char* const kMeterPaths[2] = {"system\\tolvaring\\meter.scn", "system\\tolvaring\\meter1.scn"};
     for (int k = 0; k < 2; ++k) {
-        const std::string path = pending::ResolvePath(kMeterPaths[k]);
-        m_pMeterLayouts[k].reset(pending::Exists(path) ? pending::NewLayout(this, path) : nullptr);
+        const std::string path = ResolvePath(kMeterPaths[k]);
+        m_pMeterLayouts[k].reset(GetArcFileSystem()->Exists(path) ? pending::NewLayout(this, path) : nullptr);
     }
     m_pMeterLayout = m_pMeterLayouts[0].get();
 

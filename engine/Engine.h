@@ -196,6 +196,27 @@ public:
     uint32_t GetFrameTick() const { return m_dwLastTick; }
     int ResyncClock();
     std::string GetGameTitle();
+    // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
+    // readings (wrap after 2^32 ms included), never negative, at most 60.
+    static int FramesSince(uint32_t last, uint32_t now);
+
+    // ---- operations the main window and the frame loop call ----
+    // Each body that is not built yet is an empty stub in engine/EngineStubs.cpp.
+    bool LoadSettings();                     // once, before the window exists; false ends the program
+    void StepSoundFades(int ticks);          // the fade step over m_channels
+    void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
+    // input
+    void OnMouseMove(uint32_t flags, int x, int y);
+    int OnMouseWheel(uint32_t flags, short delta, int x, int y);
+    void OnLButtonDown(uint32_t flags, int x, int y);
+    void OnLButtonUp(uint32_t flags, int x, int y);
+    void OnRButtonDown(uint32_t flags, int x, int y);
+    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    bool OnSetCursor(plat::IWindow* window, uint32_t hitTest, uint32_t message);
+    bool ConfirmQuit();
+    // the message hook's two roads out
+    void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
+    void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
 
     // ---- variables, expressions and the in-game clock (engine/Evaluate.cpp) ----
     // Evaluates a script attribute or condition: TIME and NAME_CHANGE are set
@@ -233,6 +254,7 @@ public:
     // System screens and the frame render.
     void OpenSystemScreen(int screen);
     void Decide();
+    void Cancel();
     void Render(int mouseX, int mouseY);
     // Saves and the system file.
     bool SaveSystemData();

@@ -1,5 +1,5 @@
 // Stand-ins for services of the engine's lower layers that are being built in
-// parallel (archives and paths, pictures, fonts, layouts).  Each has the shape
+// parallel (pictures, fonts, layouts).  Each has the shape
 // of the real operation; the engine calls them until the real one lands, and
 // each is then replaced by a direct call and removed from here.
 #pragma once
@@ -12,12 +12,6 @@ class CGlyphFont;
 class CSceneLayout;
 
 namespace pending {
-
-// Paths and archives.
-void ResetBaseFolder();
-std::string ResolvePath(const std::string& path);
-bool Exists(const std::string& path);
-void LogArchives();
 
 // Pictures, fonts and layouts; null until their code lands.
 CImageBuffer* NewImage(CDisplay* display, const std::string& path);

@@ -1,6 +1,5 @@
 // Stand-ins for the pictures, fonts, layouts and animations before their code
-// lands: nothing is loaded, so none of these objects exists yet.  Also the
-// path and archive services.
+// lands: nothing is loaded, so none of these objects exists yet. 
 #include "engine/Engine.h"
 #include "engine/Pending.h"
 
@@ -14,11 +13,6 @@ template <>
 void EngineDelete<CAnimation>::operator()(CAnimation*) const {}
 
 namespace pending {
-
-void ResetBaseFolder() {}
-std::string ResolvePath(const std::string& path) { return path; }
-bool Exists(const std::string&) { return false; }
-void LogArchives() {}
 
 CImageBuffer* NewImage(CDisplay*, const std::string&) { return nullptr; }
 CGlyphFont* NewGlyphFont(CDisplay*, const std::string&, int) { return nullptr; }
