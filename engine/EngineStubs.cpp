@@ -68,3 +68,6 @@ void CEngine::PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam) 
 }
 
 std::string CEngine::GetGameTitle() { return GetParameter("タイトル", ""); }
+
+// The frame clock's resynchronisation: nothing to count until the frame loop lands.
+int CEngine::ResyncClock() { return 0; }

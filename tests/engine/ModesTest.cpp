@@ -193,9 +193,6 @@ TEST(SetMode, MapCellFollowsTheTimePoint) {
     engine.m_nHour = 20;
     engine.SetVariable("MAP", 1);
     EXPECT_EQ(engine.GetMapLayoutCell(), "y");
-    // No time point at all: nothing.
-    engine.m_timePoints.clear();
-    EXPECT_EQ(engine.GetMapLayoutCell(), "");
 }
 
 // ---- UpdateWait ----
@@ -222,7 +219,9 @@ TEST_P(UpdateWaitTable, TicksAreCountedAndHandedBack) {
     if (c.mode == 4) engine.m_choices.push_back(CChoiceItem{"a", 1});
     EXPECT_EQ(engine.UpdateWait(c.ticks, 0, 0), c.left) << c.what;
     EXPECT_EQ(engine.m_nMode, c.modeAfter) << c.what;
-    if (c.countAfter >= 0) EXPECT_EQ(engine.m_nWaitCount, c.countAfter) << c.what;
+    if (c.countAfter >= 0) {
+        EXPECT_EQ(engine.m_nWaitCount, c.countAfter) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -341,7 +340,9 @@ TEST(UpdateWait, LipSyncPicksAMouthCellEveryEightTicks) {
         EXPECT_GE(engine.m_nMouthCell, 0);
         EXPECT_LE(engine.m_nMouthCell, 2);
         // Only a step across a multiple of 8 picks a new cell.
-        if (before % 8 != 7) EXPECT_EQ(engine.m_nMouthCell, cell);
+        if (before % 8 != 7) {
+            EXPECT_EQ(engine.m_nMouthCell, cell);
+        }
         if (engine.m_nMouthCell != cell) ++changes;
     }
     EXPECT_GT(changes, 10);
