@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "media/ArcWriter.h"
 #include "support/SoundFixtures.h"
+#include "support/TempGameFolder.h"
 #include "media/sound/SoundDecoder.h"
 
 using namespace plat;
@@ -311,4 +313,27 @@ TEST(OggDecoder, AFileThatFailsAtOnceIsEmpty) {
     auto e = Decoder(damaged);
     const auto out = ReadAll(*e, 4096);
     EXPECT_LT(out.size(), 22050u * 2);
+}
+
+TEST(SoundDecoders, ReadTheStoredBytesOfAMemberOrALooseFile) {
+    TempGameFolder game;
+    const auto pcm = fixture::PcmBytes(fixture::Sine(440, 11025, 300, 1, 9000), 8);
+    const auto wave = fixture::MakeWave(1, 11025, 8, pcm);
+    game.Write("se/loose.wav", wave);
+    CArcWriter arc;
+    ASSERT_TRUE(arc.Add("SE\\PACKED.WAV", wave));
+    ASSERT_TRUE(arc.WriteHostFile(game.Host("sound.dat")));
+    ASSERT_TRUE(GetArcFileSystem()->Mount("sound.dat", "sound"));
+    for (const char* path : {"se\\loose.wav", "SE\\LOOSE.WAV", "sound\\se\\packed.wav"}) {
+        auto d = CreateSoundDecoder(path);
+        ASSERT_TRUE(d) << path;
+        EXPECT_EQ(d->GetSize(), pcm.size()) << path;
+        EXPECT_EQ(ReadAll(*d, 4096), pcm) << path;
+    }
+    EXPECT_FALSE(CreateSoundDecoder("se\\missing.wav"));
+    // An existing file that nothing decodes still gives a decoder, of size 0.
+    game.Write("se/text.wav", std::string("not a sound"));
+    auto d = CreateSoundDecoder("se\\text.wav");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->GetSize(), 0u);
 }
