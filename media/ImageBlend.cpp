@@ -71,40 +71,30 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
 
 }  // namespace
 
-uint32_t BlendPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint) {
+namespace {
+
+uint32_t PixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint, bool additive) {
     const int w = PixelWeight(src, e);
     if (w == 0) return dst;
     const int s[4] = {TintedByte(src, 0, tint.b), TintedByte(src, 8, tint.g), TintedByte(src, 16, tint.r), 255};
     uint32_t out = 0;
     for (int k = 0; k < 4; ++k) {
         const int d = static_cast<int>((dst >> (8 * k)) & 0xFF);
-        const int v = std::clamp(d + (((s[k] - d) * w) >> 7), 0, 255);  // >> floors
+        const int v = additive ? std::min(255, d + ((s[k] * w) >> 7))
+                               : std::clamp(d + (((s[k] - d) * w) >> 7), 0, 255);  // >> floors
         out |= static_cast<uint32_t>(v) << (8 * k);
     }
     return out;
 }
 
-uint32_t AddPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint) {
-    const int w = PixelWeight(src, e);
-    if (w == 0) return dst;
-    const int s[4] = {TintedByte(src, 0, tint.b), TintedByte(src, 8, tint.g), TintedByte(src, 16, tint.r), 255};
-    uint32_t out = 0;
-    for (int k = 0; k < 4; ++k) {
-        const int d = static_cast<int>((dst >> (8 * k)) & 0xFF);
-        const int v = std::min(255, d + ((s[k] * w) >> 7));
-        out |= static_cast<uint32_t>(v) << (8 * k);
-    }
-    return out;
-}
+}  // namespace
+
+uint32_t BlendPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint) { return PixelRef(dst, src, e, tint, false); }
+uint32_t AddPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint) { return PixelRef(dst, src, e, tint, true); }
 
 void BlendSpanRef(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive) {
-    if (additive) {
-        for (int i = 0; i < n; ++i) dst[i] = AddPixelRef(dst[i], src[i], e, tint);
-    } else {
-        for (int i = 0; i < n; ++i) dst[i] = BlendPixelRef(dst[i], src[i], e, tint);
-    }
+    for (int i = 0; i < n; ++i) dst[i] = PixelRef(dst[i], src[i], e, tint, additive);
 }
-
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive) {
     if (n <= 0 || e == 0) return;
 #if ENGINE_BLEND_SSE2

@@ -84,19 +84,7 @@ TEST(PngDecode, EveryColourTypeAndBitDepth) {
 TEST(PngDecode, InterlacedPictureComesOutWhole) {
     std::vector<uint32_t> pixels;
     for (int i = 0; i < 9 * 7; ++i) pixels.push_back(Bgra(i, 255 - i, i * 3 & 255, 255));
-    PngWriteSpec spec;
-    spec.width = 9;
-    spec.height = 7;
-    spec.colorType = 6;
-    spec.interlaced = true;
-    for (uint32_t p : pixels) {
-        spec.rows.push_back((p >> 16) & 0xFF);
-        spec.rows.push_back((p >> 8) & 0xFF);
-        spec.rows.push_back(p & 0xFF);
-        spec.rows.push_back(p >> 24);
-    }
-    std::vector<uint8_t> file;
-    ASSERT_TRUE(EncodePng(spec, file));
+    const std::vector<uint8_t> file = testsupport::BuildPngRgba(9, 7, pixels, true);
     int w = 0, h = 0;
     EXPECT_EQ(DecodeAs(DecodePng, file, w, h), pixels);
 }

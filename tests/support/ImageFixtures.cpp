@@ -86,12 +86,13 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& spec) {
     return f;
 }
 
-std::vector<uint8_t> BuildPngRgba(int width, int height, const std::vector<uint32_t>& bgra) {
+std::vector<uint8_t> BuildPngRgba(int width, int height, const std::vector<uint32_t>& bgra, bool interlaced) {
     PngWriteSpec spec;
     spec.width = width;
     spec.height = height;
     spec.colorType = 6;
     spec.bitDepth = 8;
+    spec.interlaced = interlaced;
     for (uint32_t p : bgra) {
         spec.rows.push_back((p >> 16) & 0xFF);
         spec.rows.push_back((p >> 8) & 0xFF);

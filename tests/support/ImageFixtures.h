@@ -31,6 +31,6 @@ struct BmpSpec {
 std::vector<uint8_t> BuildBmp(const BmpSpec& spec);
 
 // 8-bit RGBA PNG of the given B, G, R, A pixels.
-std::vector<uint8_t> BuildPngRgba(int width, int height, const std::vector<uint32_t>& bgra);
+std::vector<uint8_t> BuildPngRgba(int width, int height, const std::vector<uint32_t>& bgra, bool interlaced = false);
 
 }  // namespace testsupport
