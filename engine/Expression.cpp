@@ -1,0 +1,217 @@
+#include "engine/Expression.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/Number.h"
+#include "base/Random.h"
+#include "base/Sjis.h"
+#include "engine/VariableStore.h"
+
+const EXPR_OPERATOR EXPR_OPERATORS[kExprOperatorCount] = {
+    {"(", 13},    {"++", 1},   {"--", 1},   {"(++)", 2}, {"(--)", 2}, {"(~)", 2},  {"(-)", 2},
+    {"(!)", 2},   {"*", 3},    {"/", 3},    {"%", 3},    {"+", 4},    {"-", 4},    {"<<", 4},
+    {">>", 4},    {"&", 7},    {"|", 9},    {"^", 8},    {"==", 6},   {"!=", 6},   {"<=", 5},
+    {">=", 5},    {"<", 5},    {">", 5},    {"&&", 10},  {"||", 11},  {"*=", 12},  {"/=", 12},
+    {"%=", 12},   {"+=", 12},  {"-=", 12},  {"<<=", 12}, {">>=", 12}, {"&=", 12},  {"|=", 12},
+    {"^=", 12},   {"&&=", 12}, {"||=", 12}, {"=", 12},   {"rand", 1},
+};
+
+int CExprVariable::GetValue() { return m_pStore->GetVariable(m_strName); }
+void CExprVariable::SetValue(int value) { m_pStore->SetVariable(m_strName, value); }
+
+namespace {
+
+using OperandList = std::vector<std::unique_ptr<CExprNode>>;
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+constexpr bool IsOperatorChar(char c) {
+    switch (c) {
+    case '+': case '-': case '*': case '/': case '=': case '<': case '>':
+    case '%': case '&': case '|': case '!': case '~': case '^': case '(':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The row whose text is token, or (wrapped) "(" + token + ")"; -1 when none.
+int FindOperator(std::string_view token, bool wrapped) {
+    for (int row = 0; row < kExprOperatorCount; ++row) {
+        std::string_view text = EXPR_OPERATORS[row].text;
+        if (wrapped) {
+            if (text.size() == token.size() + 2 && text.front() == '(' && text.back() == ')' &&
+                text.substr(1, token.size()) == token)
+                return row;
+        } else if (text == token) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+int32_t Shift(int32_t a, int32_t b, bool left) {
+    unsigned n = static_cast<uint32_t>(b) & 31u;  // b mod 32
+    return left ? static_cast<int32_t>(static_cast<uint32_t>(a) << n) : (a >> n);
+}
+
+// The binary rows 8 to 25.
+int32_t Binary(int row, int32_t a, int32_t b) {
+    switch (row) {
+    case EXPR_MUL: return num::WrapMul(a, b);
+    case EXPR_DIV: return num::SafeDiv(a, b);
+    case EXPR_MOD: return num::SafeMod(a, b);
+    case EXPR_ADD: return num::WrapAdd(a, b);
+    case EXPR_SUB: return num::WrapSub(a, b);
+    case EXPR_SHL: return Shift(a, b, true);
+    case EXPR_SHR: return Shift(a, b, false);
+    case EXPR_AND: return a & b;
+    case EXPR_OR: return a | b;
+    case EXPR_XOR: return a ^ b;
+    case EXPR_EQ: return a == b;
+    case EXPR_NE: return a != b;
+    case EXPR_LE: return a <= b;
+    case EXPR_GE: return a >= b;
+    case EXPR_LT: return a < b;
+    case EXPR_GT: return a > b;
+    case EXPR_LOGICAL_AND: return a != 0 && b != 0;
+    case EXPR_LOGICAL_OR: return a != 0 || b != 0;
+    default: return 0;
+    }
+}
+
+// Takes the operands of row from the end of the list and appends the result.
+// An operator without its operands is dropped (a lone left operand of a
+// binary operator goes with it).
+void Apply(int row, OperandList& operands) {
+    if ((row >= EXPR_POST_INC && row <= EXPR_LOGICAL_NOT) || row == EXPR_RAND) {
+        if (operands.empty()) return;
+        CExprNode& node = *operands.back();
+        int32_t v = node.GetValue();
+        int32_t result = 0;
+        switch (row) {
+        case EXPR_POST_INC: result = v; node.SetValue(num::WrapAdd(v, 1)); break;
+        case EXPR_POST_DEC: result = v; node.SetValue(num::WrapSub(v, 1)); break;
+        case EXPR_PRE_INC: result = num::WrapAdd(v, 1); node.SetValue(result); break;
+        case EXPR_PRE_DEC: result = num::WrapSub(v, 1); node.SetValue(result); break;
+        case EXPR_NOT: result = ~v; break;
+        case EXPR_NEG: result = num::WrapNeg(v); break;
+        case EXPR_LOGICAL_NOT: result = v == 0; break;
+        case EXPR_RAND:  // 0 .. v - 1 for v > 0
+            result = static_cast<int32_t>(static_cast<int64_t>(v) * rnd::Rand() / (rnd::kRandMax + 1));
+            break;
+        }
+        operands.back() = std::make_unique<CExprNumber>(result);
+        return;
+    }
+    if (row < EXPR_MUL || row >= kExprOperatorCount) return;
+    if (operands.size() < 2) {
+        operands.clear();
+        return;
+    }
+    int32_t b = operands.back()->GetValue();
+    operands.pop_back();
+    CExprNode& left = *operands.back();
+    int32_t a = left.GetValue();
+    int32_t result;
+    if (row <= EXPR_LOGICAL_OR) {
+        result = Binary(row, a, b);
+    } else {
+        switch (row) {
+        case 36: result = Binary(EXPR_LOGICAL_AND, a, b); break;  // &&=
+        case 37: result = Binary(EXPR_LOGICAL_OR, a, b); break;   // ||=
+        case EXPR_ASSIGN: result = b; break;
+        default: result = Binary(row - (EXPR_MUL_ASSIGN - EXPR_MUL), a, b); break;
+        }
+        left.SetValue(result);
+    }
+    operands.back() = std::make_unique<CExprNumber>(result);
+}
+
+}  // namespace
+
+int CVariableStore::EvaluateExpression(std::string_view text, int nDefault) {
+    // The text ends at its first NUL, as a C string would.
+    if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
+
+    OperandList operands;
+    std::vector<int> stack;
+    operands.reserve(8);
+    stack.reserve(8);
+    bool operandDue = true;
+
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (IsBlank(c)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (c == '(' || c == ')') {
+            // always a token of its own
+        } else if (IsOperatorChar(c)) {
+            while (j < n && IsOperatorChar(text[j]) && text[j] != '(') ++j;
+        } else {
+            // A run of other characters; a lead byte takes its trail byte, so
+            // a trail byte is never read as an operator or a separator.
+            j = i + sjis::CharLength(text, i);
+            while (j < n && !IsBlank(text[j]) && text[j] != ')' && !IsOperatorChar(text[j]))
+                j += sjis::CharLength(text, j);
+        }
+        const std::string_view token = text.substr(i, j - i);
+        i = j;
+
+        if (c == ')') {
+            while (!stack.empty()) {
+                int top = stack.back();
+                stack.pop_back();
+                if (top == EXPR_OPEN) break;
+                Apply(top, operands);
+            }
+            operandDue = false;
+            continue;
+        }
+
+        // An operator where an operand is due is its prefix form, "(op)".
+        const bool wrapped = operandDue && c != '(' && IsOperatorChar(c);
+        const int row = FindOperator(token, wrapped);
+        if (row < 0) {
+            const unsigned char first = static_cast<unsigned char>(token.front());
+            if (wrapped) {
+                std::string name;
+                name.reserve(token.size() + 2);
+                name.append("(").append(token).append(")");
+                operands.push_back(std::make_unique<CExprVariable>(this, std::move(name)));
+            } else if (sjis::IsLeadByte(first) || first < '0' || first > '9') {
+                operands.push_back(std::make_unique<CExprVariable>(this, std::string(token)));
+            } else {
+                operands.push_back(std::make_unique<CExprNumber>(num::Atoi(token)));
+            }
+            operandDue = false;
+            continue;
+        }
+        if (row != EXPR_OPEN) {
+            const int prec = EXPR_OPERATORS[row].prec;
+            while (!stack.empty()) {
+                const int top = stack.back();
+                const int topPrec = EXPR_OPERATORS[top].prec;
+                if (prec < topPrec || (prec == topPrec && row > EXPR_LOGICAL_OR)) break;
+                stack.pop_back();
+                Apply(top, operands);
+            }
+        }
+        stack.push_back(row);
+        operandDue = !(row == EXPR_POST_INC || row == EXPR_POST_DEC);
+    }
+    while (!stack.empty()) {
+        const int top = stack.back();
+        stack.pop_back();
+        if (top != EXPR_OPEN) Apply(top, operands);
+    }
+    return operands.empty() ? nDefault : operands.back()->GetValue();
+}
