@@ -38,13 +38,13 @@ void CImageBuffer::Blit(int x, int y, int w, int h, int srcX, int srcY, ARGB col
         csx -= cx;
         cx = 0;
     }
-    cw = std::min<int64_t>(cw, g_nScreenWidth - cx);
+    cw = std::min<int64_t>(cw, m_pDisplay->m_nWidth - cx);
     if (cy < 0) {
         ch += cy;
         csy -= cy;
         cy = 0;
     }
-    ch = std::min<int64_t>(ch, g_nScreenHeight - cy);
+    ch = std::min<int64_t>(ch, m_pDisplay->m_nHeight - cy);
     if (cw <= 0 || ch <= 0 || csx >= m_nWidth || csy >= m_nHeight) return;
     x = static_cast<int>(cx), y = static_cast<int>(cy), w = static_cast<int>(cw), h = static_cast<int>(ch);
     srcX = static_cast<int>(csx), srcY = static_cast<int>(csy);
@@ -59,7 +59,7 @@ void CImageBuffer::Blit(int x, int y, int w, int h, int srcX, int srcY, ARGB col
         int right = x + std::min(span.end - srcX, w);
         m_pDisplay->ClipToDirtySpan(y + i, left, right);
         if (left >= right) continue;
-        uint32_t* dst = bits + static_cast<size_t>(y + i) * g_nScreenWidth + left;
+        uint32_t* dst = bits + static_cast<size_t>(y + i) * m_pDisplay->m_nWidth + left;
         const uint32_t* src = m_pPixels.data() + static_cast<size_t>(sy) * m_nWidth + (srcX + left - x);
         if (copy)
             std::memcpy(dst, src, static_cast<size_t>(right - left) * 4);
@@ -118,7 +118,7 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
         // 16.16 texture position, stepped with wrap-around.
         uint32_t tu = static_cast<uint32_t>(tri::Trunc(65536.0f * pu.At(fx, fy)));
         uint32_t tv = static_cast<uint32_t>(tri::Trunc(65536.0f * pv.At(fx, fy)));
-        uint32_t* dst = bits + static_cast<size_t>(row) * g_nScreenWidth;
+        uint32_t* dst = bits + static_cast<size_t>(row) * m_pDisplay->m_nWidth;
         constexpr int kBatch = 64;
         uint32_t texels[kBatch];
         for (int px = first; px < end; px += kBatch) {

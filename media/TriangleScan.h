@@ -64,13 +64,13 @@ inline Plane MakePlane(const Setup& s, const float x[3], const float y[3], const
 }
 
 // Calls span(row, first, end, fy) for every row of the triangle with a
-// non-empty span [first, end), clipped to the screen and the row's dirty
-// span; fy is the row's centre.
+// non-empty span [first, end), clipped to the back buffer and the row's
+// dirty span; fy is the row's centre.
 template <class SpanFn>
 void ForEachSpan(const CDisplay& display, const Setup& s, const float x[3], const float y[3], SpanFn&& span) {
     const float xa = x[s.a], ya = y[s.a], xb = x[s.b], yb = y[s.b], xc = x[s.c], yc = y[s.c];
     const int rowBegin = std::max(0, Trunc(ya + 0.5f));
-    const int rowEnd = std::min(g_nScreenHeight, Trunc(std::max(yb, yc) + 0.5f));
+    const int rowEnd = std::min(display.m_nHeight, Trunc(std::max(yb, yc) + 0.5f));
     auto edge = [](float fy, float xp, float yp, float xq, float yq) {
         return ((fy - yp) * xq + (yq - fy) * xp) / (yq - yp);
     };
@@ -84,7 +84,7 @@ void ForEachSpan(const CDisplay& display, const Setup& s, const float x[3], cons
         const float left = leftOnAc ? edge(fy, xa, ya, xc, yc) : edge(fy, xb, yb, xc, yc);
         const float right = rightOnAb ? edge(fy, xa, ya, xb, yb) : edge(fy, xb, yb, xc, yc);
         int first = Trunc(std::max(0.0f, left + 0.5f));
-        int end = Trunc(std::min(static_cast<float>(g_nScreenWidth), right + 0.5f));
+        int end = Trunc(std::min(static_cast<float>(display.m_nWidth), right + 0.5f));
         display.ClipToDirtySpan(row, first, end);
         if (first < end) span(row, first, end, fy);
     }
