@@ -131,13 +131,14 @@ bool CArcWriter::AddStored(std::string_view name, std::vector<uint8_t> stored, u
 }
 
 std::vector<uint8_t> CArcWriter::Build() const {
-    size_t tableBytes = 8;
-    for (const Member& m : m_members) tableBytes += 9 + m.name.size();
+    size_t total = 8;
+    for (const Member& m : m_members) total += 9 + m.name.size() + m.stored.size();
     std::vector<uint8_t> out;
-    out.reserve(tableBytes);
-    out.insert(out.end(), {'A', 'R', 'C', '2'});
+    out.reserve(total);
+    for (char c : std::string_view("ARC2")) out.push_back(static_cast<uint8_t>(c));
     PutU32(out, static_cast<uint32_t>(m_members.size()));
-    uint64_t offset = tableBytes;
+    uint64_t offset = 8;
+    for (const Member& m : m_members) offset += 9 + m.name.size();
     for (const Member& m : m_members) {
         PutU32(out, static_cast<uint32_t>(offset));
         PutU32(out, m.size);

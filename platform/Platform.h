@@ -50,6 +50,9 @@ enum : uint32_t {
     WM_APP = 0x8000,
 };
 
+// WM_SETCURSOR: wParam = the window (IWindow*), lParam = MakeLParam(hit test, mouse message).
+enum : uint32_t { HTCLIENT = 1 };
+
 // WM_SIZE types.
 enum : uint32_t { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2, SIZE_MAXSHOW = 3, SIZE_MAXHIDE = 4 };
 
@@ -112,6 +115,22 @@ public:
     virtual void Sleep(uint32_t ms) = 0;
 };
 
+// Facts about the video driver behind the window, written to the start-up log.
+struct VideoDriverInfo {
+    std::string name;         // the video driver (for example "x11", "wayland", "dummy")
+    std::string description;  // the renderer that presents the picture
+    uint16_t version[4] = {}; // driver version, most significant part first
+    uint32_t vendorId = 0, deviceId = 0, subSysId = 0, revision = 0;
+};
+
+// How the presentation fared, asked after each Flip.
+enum class PresentState {
+    Ok,      // the picture reached the screen
+    Busy,    // the screen cannot be used now (hidden, occluded full screen): try again later
+    Lost,    // the output was reset behind our back: set the window mode up again, repaint all
+    Failed,  // any other failure: try again next frame
+};
+
 class IWindow {
 public:
     virtual ~IWindow() = default;
@@ -135,15 +154,25 @@ public:
     virtual void Flip() = 0;
     // Asks for a WM_PAINT (the whole client area).
     virtual void Invalidate() = 0;
+    // Display set-up facts and presentation state (read by CDisplay).
+    // GetVideoDriverInfo: what the start-up log shows about the video output.
+    // TestPresentState: asked after the dirty rows went out; the display keeps
+    // its dirty spans unless the answer is Ok, and on Lost sets the window
+    // mode up again and marks the whole screen.
+    virtual VideoDriverInfo GetVideoDriverInfo() const { return {}; }
+    virtual PresentState TestPresentState() { return PresentState::Ok; }
 };
 
 class IEvents {
 public:
     virtual ~IEvents() = default;
-    // Delivers pending messages to the sink.  With wait set, blocks until at
-    // least one message arrives.  Returns false once the window is gone.
-    virtual bool Pump(IMessageSink& sink, bool wait) = 0;
-    // Queues a message for the next Pump (PostMessage).
+    // Delivers every pending message to the sink, in order; a requested paint
+    // comes last, as WM_PAINT does.  With wait set and nothing pending, first
+    // blocks until something arrives.  Returns the number delivered.  Once the
+    // window is destroyed, what was still queued for it is dropped.
+    virtual int Pump(IMessageSink& sink, bool wait) = 0;
+    // Queues a message for a later Pump (PostMessage); safe from any thread.
+    // A close request already waiting is not queued twice.
     virtual void Post(const Message& msg) = 0;
 };
 
