@@ -1,16 +1,15 @@
 // The script parser: rows, items, blocks, labels, fonts, tags and Shift-JIS.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/Random.h"
 #include "media/File.h"
 #include "media/Log.h"
 #include "script/Commands.h"
 #include "script/ScriptDump.h"
+#include "support/TempGameFolder.h"
 
 namespace {
 
@@ -197,16 +196,11 @@ TEST(ScriptParser, MalformedInputIsReported) {
 }
 
 TEST(ScriptParser, ReportsGoToTheLog) {
-    // The log is a data path: relative to the game folder, the test's own folder.
-    std::string path = "script-parser-log-test.log";
-    OpenLog(path);
+    TempGameFolder game;
+    OpenLog("system.log");
     ParseScriptText("ok\n<FOO>", {"scenario\\a.adv"});
     CloseLog();
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), "scenario\\a.adv(2): the unknown tag <FOO> is ignored\n");
-    std::remove(path.c_str());
+    EXPECT_EQ(game.Read("system.log"), "scenario\\a.adv(2): the unknown tag <FOO> is ignored\n");
 }
 
 TEST(ScriptParser, HugeInputParsesWithoutLimits) {
@@ -248,6 +242,34 @@ TEST(ScriptParser, ReadsThroughALoadArchive) {
     CMemFile empty;
     CArchive ar(empty);
     EXPECT_EQ(DumpScript(*ParseScript(ar)), "T");
+}
+
+// Random bytes, weighted towards the ones the parser treats specially, never
+// crash it or read past the input.
+TEST(ScriptParser, RandomBytesGiveAScript) {
+    static const char kAlphabet[] = "<>\"= \t\r\n;\x81\x9F\xE0\xFC\x80\xA0\xFF\\[]aZ";
+    const std::vector<std::string> words = {"IMG", "SELECT", "IF", "END", "LOOP", "LABEL", "FONT", "SIZE",
+                                            "COLOR", "RUBY", "TEXT", "SRC", "..\\", "CLICK", "SCREEN", "EFFECT"};
+    rnd::Seed(7);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        int length = rnd::Rand() % 80;
+        for (int i = 0; i < length; ++i) {
+            int r = rnd::Rand() % 4;
+            if (r == 0) text += words[static_cast<size_t>(rnd::Rand()) % words.size()];
+            else if (rnd::Rand() % 50 == 0) text += '\0';
+            else text += kAlphabet[static_cast<size_t>(rnd::Rand()) % (sizeof kAlphabet - 1)];
+        }
+        auto script = ParseScriptText(text);
+        ASSERT_GE(script->GetSize(), 1) << n;
+        for (int r = 0; r < script->GetSize(); ++r) {
+            CScriptRow* row = script->GetAt(r);
+            row->RecalcLayout();
+            for (int i = 0; i < row->GetItemCount(); ++i) EXPECT_NE(row->GetItem(i), nullptr);
+            EXPECT_GE(row->m_nDepth, -1);
+            EXPECT_LE(row->m_nDepth, 1);
+        }
+    }
 }
 
 TEST(ScriptParser, LongNamesInMessagesAreCut) {
