@@ -1,0 +1,6 @@
+// Save operations the engine core calls before the save work builds them.
+// Each body stays empty until then.
+#include "engine/Engine.h"
+
+bool CEngine::SaveSystemData() { return true; }
+void CEngine::ClearChoiceHistory() {}
