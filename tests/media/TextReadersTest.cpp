@@ -37,6 +37,7 @@ TEST(ReadString, LineBreaks) {
     EXPECT_EQ(Lines(""), V{});
     EXPECT_EQ(Lines("\r\n"), V{""});
     EXPECT_EQ(Lines("a\rb\n"), V{"a\rb"});  // a lone carriage return is a byte of the line
+    EXPECT_EQ(Lines("a\r\nb\r"), (V{"a", "b"}));  // ... but not at the end of the file
     EXPECT_EQ(Lines(std::string("x\0y\n", 4)), V{std::string("x\0y", 3)});
     // Lines across buffer refills, a CR LF split between two of them.
     EXPECT_EQ(Lines("abc\r\ndefgh\r\nij", 4), (V{"abc", "defgh", "ij"}));
