@@ -12,6 +12,7 @@
 #include "media/Complemented.h"
 #include "media/Display.h"
 #include "media/File.h"
+#include "media/HostPath.h"
 #include "media/ImageBuffer.h"
 #include "support/DisplayFakes.h"
 #include "support/ImageFixtures.h"
@@ -802,6 +803,37 @@ TEST_F(AnimationTest, DamagedSaveRecords) {
     CMemFile fin(eb, false);
     EXPECT_TRUE(f.Restore(fin));
     EXPECT_EQ(f.m_strAnmPath, path.substr(0, 254));
+}
+
+// ---- the demo game's character ----
+
+TEST_F(AnimationTest, DemoCharacterBlinksAndMovesHerLips) {
+    hostpath::SetGameFolder(DEMO_GAME_DIR);  // TempGameFolder puts the game folder back
+    CAnimation girl(&display, 1, "chara\\girl.anm", "", 0);
+    ASSERT_EQ(girl.m_nWidth, 240);
+    ASSERT_EQ(girl.m_frames.size(), 2u);
+    EXPECT_EQ(girl.m_nTotalTime, 80);
+    EXPECT_EQ(girl.m_nLoopStart, 0);
+    for (const CAnimFrame& f : girl.m_frames) {
+        ASSERT_EQ(f.m_sprites.size(), 3u);
+        for (const CAnimSprite& sp : f.m_sprites) ASSERT_NE(sp.m_pImage, nullptr);
+        EXPECT_EQ(f.m_sprites[1].m_nType, ANM_SPRITE_EYE);
+        EXPECT_EQ(f.m_sprites[2].m_nType, ANM_SPRITE_MOUTH);
+        EXPECT_EQ(f.m_sprites[2].m_nId, 1);
+    }
+    // Drawn with eyes open, half shut and shut, and the mouth in its three
+    // cells: each cell changes the picture.
+    girl.SetPosition(-88, -96, 1.0f, 0);  // the face on the small test screen
+    std::vector<std::vector<uint32_t>> shots;
+    for (int cell = 0; cell < 3; ++cell) {
+        girl.m_nBlinkTimers[0] = cell == 0 ? 100 : cell == 1 ? 0 : 10;
+        ClearScreen();
+        girl.Draw(0, 0, 0xFFFFFFFF, cell, 1, 0, false);
+        shots.emplace_back(display.m_pBits, display.m_pBits + W * H);
+    }
+    EXPECT_NE(shots[0], shots[1]);
+    EXPECT_NE(shots[1], shots[2]);
+    EXPECT_NE(shots[0], shots[2]);
 }
 
 }  // namespace
