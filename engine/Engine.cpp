@@ -214,6 +214,10 @@ void CEngine::Shutdown() {
     // 4. The fonts.
     for (auto& font : m_pFonts) font.reset();
 
+    // 5. The read flags and the integer variables.
+    m_mapScriptReadFlags.clear();
+    m_mapIntVars.clear();
+
     // 6. The display.
     DestroyDisplay();
 }

@@ -93,6 +93,7 @@ struct CLogPage {
     std::string m_strName;
     std::string m_strVoice;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 };
 
 // ---- the slot summary of the save and load screens ----
@@ -246,6 +247,9 @@ public:
     bool AreEffectsOff();
     SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
+    void DrawAllLayers();
+    void DrawScreenTransition();
+    void DrawMessageWindow(int mouseX, int mouseY);
     // Script interpreter.
     void RunOpeningScript();
     void PushGosub(int row);
@@ -256,6 +260,10 @@ public:
     void Decide();
     void Cancel();
     void Render(int mouseX, int mouseY);
+    void OnRenderEnd();
+    void DrawMenu(int mouseX, int mouseY);
+    void DrawSystemScreen(int mouseX, int mouseY);
+    void DrawPrompt(int mouseX, int mouseY);
     // Saves and the system file.
     bool SaveSystemData();
     void ClearChoiceHistory();
@@ -423,6 +431,7 @@ public:
     std::string m_strKinsoku;
     std::string m_strKinsokuBreak;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 
     // ---- flow and state commands ----
     std::string m_strSaveTitle;
