@@ -199,6 +199,15 @@ public:
     // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
     // readings (wrap after 2^32 ms included), never negative, at most 60.
     static int FramesSince(uint32_t last, uint32_t now);
+    // Told each step of a frame as it starts, with the ticks it hands out
+    // (tests, and the player's --frames option, watch the loop through it).
+    enum class FrameStep { Fades, Update, Pictures, Render, Present };
+    class IFrameProbe {
+    public:
+        virtual ~IFrameProbe() = default;
+        virtual void OnFrameStep(FrameStep step, int ticks) = 0;
+    };
+    IFrameProbe* m_pFrameProbe = nullptr;
 
     // ---- operations the main window and the frame loop call ----
     // Each body that is not built yet is an empty stub in engine/EngineStubs.cpp.
