@@ -10,9 +10,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/Settings.h"
 #include "engine/VariableStore.h"
+#include "media/CsvTable.h"
 #include "media/Display.h"
+
+// A voice speaker: its name and the file-name prefix of its voices.
+struct CVoiceClass {
+    std::string m_strName;
+    std::string m_strPrefix;
+};
 
 class CEngine : public CDisplay, public CVariableStore {
 public:
@@ -51,4 +60,51 @@ public:
     // other byte, and every double-byte character, is copied.
     static std::string FormatDate(std::string_view format, int year, int month, int day, int hour,
                                   int minute, int second);
+
+    // ---- settings, configuration and list tables (engine/Settings.cpp) ----
+    // Once at start-up, before the window exists: mounts the archives, reads
+    // the settings table, resets the configuration, loads the list tables and
+    // the system file.  false (after a message) ends the program.
+    bool LoadSettings();
+    // The configuration back to its defaults and the "コンフィグ" presets, and
+    // every "キーワード" string variable to its default; bApply (the
+    // configuration screen's reset) also rebuilds the fonts and volumes.
+    void ResetConfig(bool bApply);
+    // The "パラメータ" cell of the first row whose "項目" is item (exact
+    // bytes); def when there is none.
+    std::string GetParameter(std::string_view item, std::string_view def = {}) const;
+    // The cell after "パラメータ" of the first row with both item and sub.
+    std::string GetSubParameter(std::string_view item, std::string_view sub, std::string_view def = {}) const;
+    // A boolean setting: on when its value is "あり".
+    bool IsParameterOn(std::string_view item, bool def = false) const;
+    // List table n (ListTable), null outside 0-3.
+    CCsvTable* GetListTable(int n);
+    // Unlock state of a row of list n: 0 locked, -1 all unlocked, else the
+    // album's variant bits; 0 outside the table.
+    int GetUnlockFlags(int n, int row) const;
+    // Marks the rows of list n whose key cell names path (letter case aside).
+    void UnlockByName(int n, std::string_view path);
+
+    CCsvTable m_settings;              // "system\setting.csv"
+    std::vector<std::string> m_mapCells;  // map layout cells, map row x time point
+    std::vector<int> m_timePoints;     // minutes of the day that start each time point
+    int m_nTimeStep = 0;               // minutes the clock advances on returning to the map
+    bool m_bActionPoints = false;      // the action-point rule of the map is on
+    std::string m_strFontName;         // face of the text fonts
+    std::string m_strDefaultFontName;  // default face
+    int m_nFontSize = 24;              // text size in pixels at 100 %
+    uint32_t m_crText = 0xFFFFFFFF;    // text colour (ARGB)
+    int m_nLinePitch = 36;             // line pitch at 100 %
+    uint32_t m_crName = 0xFFFF8080;    // name colour
+    uint32_t m_crReadText = 0;         // colour of read text
+    uint32_t m_crReadChoice = 0;       // colour of choices already taken
+    std::string m_strSaveFolder = "save\\";  // folder of the save files and the system file
+    std::string m_strKinsoku;          // characters that may hang past the right edge
+    std::string m_strKinsokuBreak;     // characters that may not begin a line
+    CVoiceClass m_voiceClasses[32];    // voice speakers
+    CVoiceClass m_systemVoiceClasses[32];
+    uint32_t m_dwVoiceMask = 0xFFFFFFFF;  // enabled voice speakers, bit per speaker
+    int m_nConfig[kConfigCount] = {};  // one value per CONFIG_ITEMS row
+    CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
+    std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
 };
