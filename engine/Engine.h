@@ -37,10 +37,46 @@ public:
     int ResyncClock();
     std::string GetGameTitle();
 
+    // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
+    // readings (wrap after 2^32 ms included), never negative, at most 60.
+    static int FramesSince(uint32_t last, uint32_t now);
+
     uint32_t m_dwLastTick = 0;
     int m_nLagFrames = 0;
     bool m_bResyncPending = false;
     bool m_bSuspended = false;
+
+    // ---- operations the main window and the frame loop call ----
+    // Declared here so the shell builds; each body is an empty stub in
+    // engine/EngineStubs.cpp until the work that owns it moves it out.
+    // lifecycle
+    bool LoadSettings();                     // once, before the window exists; false ends the program
+    bool Initialize(plat::IWindow* window);  // first idle pass; false closes the window
+    void Shutdown();
+    void ResetGame();
+    void ToggleScreenMode() override;        // Alt+Enter (command 32771)
+    // per frame
+    void Update(int ticks, int mouseX, int mouseY);
+    void Render(int mouseX, int mouseY);
+    void StepSoundFades(int ticks);          // the fade step over m_channels
+    void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
+    void Decide();
+    // input
+    void OnMouseMove(uint32_t flags, int x, int y);
+    int OnMouseWheel(uint32_t flags, short delta, int x, int y);
+    void OnLButtonDown(uint32_t flags, int x, int y);
+    void OnLButtonUp(uint32_t flags, int x, int y);
+    void OnRButtonDown(uint32_t flags, int x, int y);
+    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    bool OnSetCursor(plat::IWindow* window, uint32_t hitTest, uint32_t message);
+    bool ConfirmQuit();
+    // the message hook's two roads out
+    void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
+    void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
+    // State the shell reads whose owners have not landed; the owning work moves
+    // each line into its own group.
+    int m_nMode = 0;          // engine mode; 15 = movie
+    int m_nSystemScreen = 0;  // open system screen; 0 = none
 
     // ---- variables, expressions and the in-game clock (engine/Evaluate.cpp) ----
     // Evaluates a script attribute or condition: TIME and NAME_CHANGE are set

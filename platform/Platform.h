@@ -50,6 +50,9 @@ enum : uint32_t {
     WM_APP = 0x8000,
 };
 
+// WM_SETCURSOR: wParam = the window (IWindow*), lParam = MakeLParam(hit test, mouse message).
+enum : uint32_t { HTCLIENT = 1 };
+
 // WM_SIZE types.
 enum : uint32_t { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2, SIZE_MAXSHOW = 3, SIZE_MAXHIDE = 4 };
 
@@ -140,10 +143,13 @@ public:
 class IEvents {
 public:
     virtual ~IEvents() = default;
-    // Delivers pending messages to the sink.  With wait set, blocks until at
-    // least one message arrives.  Returns false once the window is gone.
-    virtual bool Pump(IMessageSink& sink, bool wait) = 0;
-    // Queues a message for the next Pump (PostMessage).
+    // Delivers every pending message to the sink, in order; a requested paint
+    // comes last, as WM_PAINT does.  With wait set and nothing pending, first
+    // blocks until something arrives.  Returns the number delivered.  Once the
+    // window is destroyed, what was still queued for it is dropped.
+    virtual int Pump(IMessageSink& sink, bool wait) = 0;
+    // Queues a message for a later Pump (PostMessage); safe from any thread.
+    // A close request already waiting is not queued twice.
     virtual void Post(const Message& msg) = 0;
 };
 
