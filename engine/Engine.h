@@ -50,7 +50,6 @@ public:
     // Declared here so the shell builds; each body is an empty stub in
     // engine/EngineStubs.cpp until the work that owns it moves it out.
     // lifecycle
-    bool LoadSettings();                     // once, before the window exists; false ends the program
     bool Initialize(plat::IWindow* window);  // first idle pass; false closes the window
     void Shutdown();
     void ResetGame();

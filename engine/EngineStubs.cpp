@@ -3,10 +3,6 @@
 // this file (into the file that builds it) when you build it.
 #include "engine/Engine.h"
 
-// Until the settings load exists there is nothing to read; the window opens at
-// the built-in size.
-bool CEngine::LoadSettings() { return true; }
-
 bool CEngine::Initialize(plat::IWindow*) { return true; }
 
 void CEngine::Shutdown() {}
