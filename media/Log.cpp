@@ -2,11 +2,15 @@
 
 #include <cstdarg>
 
+#include "media/HostPath.h"
+
 FILE* g_pLogFile = nullptr;
 
 void OpenLog(const std::string& path) {
     CloseLog();
-    g_pLogFile = std::fopen(path.c_str(), "w");
+    // The name comes from the settings: it is confined to the game folder
+    // like every other data path.  Lines end in "\n".
+    g_pLogFile = hostpath::OpenWrite(path, "w");
 }
 
 void CloseLog() {

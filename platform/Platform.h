@@ -115,6 +115,22 @@ public:
     virtual void Sleep(uint32_t ms) = 0;
 };
 
+// Facts about the video driver behind the window, written to the start-up log.
+struct VideoDriverInfo {
+    std::string name;         // the video driver (for example "x11", "wayland", "dummy")
+    std::string description;  // the renderer that presents the picture
+    uint16_t version[4] = {}; // driver version, most significant part first
+    uint32_t vendorId = 0, deviceId = 0, subSysId = 0, revision = 0;
+};
+
+// How the presentation fared, asked after each Flip.
+enum class PresentState {
+    Ok,      // the picture reached the screen
+    Busy,    // the screen cannot be used now (hidden, occluded full screen): try again later
+    Lost,    // the output was reset behind our back: set the window mode up again, repaint all
+    Failed,  // any other failure: try again next frame
+};
+
 class IWindow {
 public:
     virtual ~IWindow() = default;
@@ -138,6 +154,9 @@ public:
     virtual void Flip() = 0;
     // Asks for a WM_PAINT (the whole client area).
     virtual void Invalidate() = 0;
+    // Display set-up facts and presentation state (read by CDisplay).
+    virtual VideoDriverInfo GetVideoDriverInfo() const { return {}; }
+    virtual PresentState TestPresentState() { return PresentState::Ok; }
 };
 
 class IEvents {

@@ -1,0 +1,170 @@
+#include "save/SaveFile.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "media/HostPath.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'S', 'A', 'V', '2'};
+
+void PutU32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+uint32_t GetU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+uint32_t SaveChecksum(const uint8_t* payload, size_t n) {
+    uint32_t sum = 0;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) sum += GetU32(payload + i);
+    if (i < n) {
+        uint8_t last[4] = {0, 0, 0, 0};
+        std::memcpy(last, payload + i, n - i);
+        sum += GetU32(last);
+    }
+    return sum;
+}
+
+// ---- CSaveFile ----
+
+CSaveFile::CSaveFile(std::string path) : m_strPath(std::move(path)) {}
+
+CSaveFile::~CSaveFile() {
+    if (!m_strPath.empty()) Flush();
+}
+
+bool CSaveFile::BeginChunk(std::string_view tag) {
+    char t[4] = {' ', ' ', ' ', ' '};
+    std::memcpy(t, tag.data(), tag.size() < 4 ? tag.size() : 4);
+    static const uint8_t placeholder[4] = {0, 0, 0, 0};
+    if (!WriteComplemented(*this, t, 4) || !Write(placeholder, 4)) return false;
+    m_nChunkStart = GetPosition();
+    return true;
+}
+
+void CSaveFile::EndChunk() {
+    if (m_nChunkStart < 4) return;  // no chunk open
+    uint64_t p = GetPosition();
+    uint8_t len[4];
+    PutU32(len, ~static_cast<uint32_t>(p - m_nChunkStart));  // stored form: reads back as the length
+    Seek(m_nChunkStart - 4);
+    Write(len, 4);
+    Seek(p);
+    m_nChunkStart = 0;
+}
+
+bool CSaveFile::WriteEnd() {
+    if (!BeginChunk("END ")) return false;
+    EndChunk();
+    return true;
+}
+
+std::vector<uint8_t> CSaveFile::BuildFileImage() const {
+    std::vector<uint8_t> image(8 + m_data.size());
+    std::memcpy(image.data(), kMagic, 4);
+    PutU32(image.data() + 4, SaveChecksum(m_data.data(), m_data.size()));
+    if (!m_data.empty()) std::memcpy(image.data() + 8, m_data.data(), m_data.size());
+    return image;
+}
+
+bool CSaveFile::Flush() {
+    if (m_strPath.empty()) return true;
+    std::vector<uint8_t> image = BuildFileImage();
+    if (!hostpath::WriteFileAtomic(m_strPath, image.data(), image.size())) return false;
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_nPos = 0;
+    m_strPath.clear();
+    return true;
+}
+
+// ---- CSaveReader ----
+
+bool CSaveReader::Open(std::string_view path, std::time_t* mtime) {
+    AttachSnapshot({});
+    FILE* f = hostpath::OpenRead(path);
+    if (!f) return false;
+    struct stat st;
+    bool ok = fstat(fileno(f), &st) == 0 && st.st_size >= 8 &&
+              static_cast<uint64_t>(st.st_size) <= kMaxSaveFileBytes;
+    std::vector<uint8_t> file;
+    if (ok) {
+        file.resize(static_cast<size_t>(st.st_size));
+        ok = std::fread(file.data(), 1, file.size(), f) == file.size();
+    }
+    std::fclose(f);
+    if (!ok || std::memcmp(file.data(), kMagic, 4) != 0) return false;
+    uint32_t stored = GetU32(file.data() + 4);
+    if (stored - SaveChecksum(file.data() + 8, file.size() - 8) != 0) return false;
+    if (mtime) *mtime = st.st_mtime;
+    file.erase(file.begin(), file.begin() + 8);
+    AttachSnapshot(std::move(file));
+    return true;
+}
+
+void CSaveReader::AttachSnapshot(std::vector<uint8_t> payload) {
+    m_payload = std::move(payload);
+    m_nPos = 0;
+    m_nLimit = m_payload.size();
+    m_nChunkEnd = 0;
+    m_bEnded = false;
+    m_bDamaged = false;
+}
+
+bool CSaveReader::NextChunk(std::string& tag, uint32_t& length) {
+    tag.clear();
+    length = 0;
+    if (m_bEnded || m_bDamaged) return false;
+    uint64_t size = m_payload.size();
+    m_nPos = m_nChunkEnd;
+    m_nLimit = size;
+    if (m_nPos == size) {  // no "END ": the payload's end ends the loop
+        m_bEnded = true;
+        return false;
+    }
+    if (size - m_nPos < 8) {  // a chunk header cut short
+        m_bDamaged = true;
+        return false;
+    }
+    uint8_t head[8];
+    ReadComplemented(*this, head, 8);
+    tag.assign(reinterpret_cast<const char*>(head), 4);
+    length = GetU32(head + 4);
+    if (length > size - m_nPos) {
+        m_bDamaged = true;
+        return false;
+    }
+    m_nLimit = m_nChunkEnd = m_nPos + length;
+    if (tag == "END ") {
+        m_bEnded = true;
+        return false;
+    }
+    return true;
+}
+
+size_t CSaveReader::Read(void* dst, size_t n) {
+    if (m_nPos >= m_nLimit) return 0;
+    size_t k = static_cast<size_t>(std::min<uint64_t>(n, m_nLimit - m_nPos));
+    std::memcpy(dst, m_payload.data() + m_nPos, k);
+    m_nPos += k;
+    return k;
+}
+
+bool CSaveReader::Seek(uint64_t pos) {
+    if (pos > m_nLimit) return false;
+    m_nPos = pos;
+    return true;
+}
+
+void CreateDirectoryPath(std::string_view path) { hostpath::MakeFolder(path); }
