@@ -72,6 +72,11 @@ public:
     // the message hook's two roads out
     void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
     void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
+    // called by the settings load and the configuration reset
+    bool LoadSystemData();        // the player's configuration, shared variables and unlock flags
+    void CreateFonts();           // the five text fonts from m_strFontName and m_nFontSize
+    void ApplyVolume(int channel);
+    bool SystemLayoutHasItem(std::string_view item);  // the open system layout has the item
     // State the shell reads whose owners have not landed; the owning work moves
     // each line into its own group.
     int m_nMode = 0;          // engine mode; 15 = movie

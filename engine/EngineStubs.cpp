@@ -28,3 +28,8 @@ bool CEngine::ConfirmQuit() { return true; }
 void CEngine::HandleMovieEvents() {}
 void CEngine::PassToScreen(uint32_t, uintptr_t, intptr_t) {}
 std::string CEngine::GetGameTitle() { return std::string(); }
+// No system file yet: the defaults stay in force.
+bool CEngine::LoadSystemData() { return false; }
+void CEngine::CreateFonts() {}
+void CEngine::ApplyVolume(int) {}
+bool CEngine::SystemLayoutHasItem(std::string_view) { return false; }

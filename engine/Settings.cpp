@@ -1,13 +1,17 @@
 // The settings load: "system\setting.csv" turned into engine members and
 // process-wide values, the configuration defaults, the lookups by item name,
 // and the four list tables with their unlock flags.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 
 #include "base/Number.h"
 #include "base/Sjis.h"
 #include "engine/Engine.h"
 #include "media/ArcFileSystem.h"
+#include "media/FontEffect.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
 #include "platform/Platform.h"
@@ -313,9 +317,9 @@ bool CEngine::LoadSettings() {
         } else if (item == "禁則文字改行") {
             m_strKinsokuBreak = cell(0);
         } else if (item == "ボイス分類") {
-            if (voiceClasses < kVoiceClassCount) m_voiceClasses[voiceClasses++] = CVoiceClass{cell(0), cell(1)};
+            if (voiceClasses < static_cast<int>(std::size(m_voiceClasses))) m_voiceClasses[voiceClasses++] = CVoiceClass{cell(0), cell(1)};
         } else if (item == "システムボイス分類") {
-            if (systemVoiceClasses < kVoiceClassCount)
+            if (systemVoiceClasses < static_cast<int>(std::size(m_systemVoiceClasses)))
                 m_systemVoiceClasses[systemVoiceClasses++] = CVoiceClass{cell(0), cell(1)};
         } else if (item == "アーカイブ") {
             const std::string path = cell(0);
@@ -399,7 +403,12 @@ void CEngine::ResetConfig(bool bApply) {
     if (bApply) {
         // 4. The configuration screen's reset takes effect at once.
         m_nConfig[CONFIG_SCRN] = screenMode;
-        ApplyConfigReset();
+        for (int s = 0; s < 4; ++s) {
+            if (SystemLayoutHasItem(CONFIG_ITEMS[CONFIG_SWITCH0 + s].labels[0]))
+                SetVariable("CONFIG_SWITCH" + std::to_string(s), 0);
+        }
+        CreateFonts();
+        for (int channel = 0; channel < 5; ++channel) ApplyVolume(channel);
     }
 }
 
