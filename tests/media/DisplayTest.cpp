@@ -330,7 +330,7 @@ TEST_F(DisplayTest, ErrorBoxFormatsIntoAtMost259BytesWithoutASplitCharacter) {
 }
 
 TEST(DisplayLog, ProcessorSystemAndDriverFactsAreLoggedInOrder) {
-    const std::string path = std::string(TEST_BINARY_DIR) + "/display-log.txt";
+    const std::string path = "display-log.txt";  // the log is named inside the game folder (the current one)
     test::DisplayFakes fakes;
     fakes.window.driver.name = "testvideo";
     fakes.window.driver.description = "recording";

@@ -105,7 +105,7 @@ public:
 
 class NullEvents : public plat::IEvents {
 public:
-    bool Pump(plat::IMessageSink&, bool) override { return true; }
+    int Pump(plat::IMessageSink&, bool) override { return 0; }
     void Post(const plat::Message&) override {}
 };
 
