@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <iterator>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "base/Number.h"
 #include "base/Sjis.h"
@@ -127,11 +128,20 @@ void BindShortcutKey(std::string_view key, SHORTCUT_KEY& binding) {
 // program-files folder: $XDG_DATA_HOME, else ~/.local/share; empty when
 // neither is known.  Relative values are ignored, as the XDG rules say.
 std::string UserDataFolder() {
+    std::string base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share";
-    return std::string();
+    if (xdg && xdg[0] == '/')
+        base = xdg;
+    else if (home && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    else
+        return base;
+    // The form the host-path layer compares trusted roots in.
+    char resolved[PATH_MAX];
+    if (realpath(base.c_str(), resolved)) base = resolved;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
 }
 
 // A save-folder cell may only name a folder below the per-user data folder:
@@ -290,8 +300,10 @@ bool CEngine::LoadSettings() {
                 folder += sub;
                 if (!EndsWithSeparator(folder)) folder += '\\';
                 m_strSaveFolder = folder;
-                // The save code may then name files there by absolute path.
-                hostpath::AddTrustedRoot(base + "/" + codec::Cp932ToUtf8(sub));
+                // The save code names its files there by absolute path.
+                std::string root = base + "/" + codec::Cp932ToUtf8(sub);
+                std::replace(root.begin(), root.end(), '\\', '/');
+                hostpath::AddTrustedRoot(root);
             }
         } else if (item == "共有変数") {
             const std::string name = cell(0);
