@@ -4,18 +4,46 @@
 // the engine library holding its own part of the class.
 //
 // Members are grouped by the part of the engine that owns them; each group is
-// added by the work that builds that part.
+// added by the work that builds that part.  Everything the engine owns is held
+// by value, in a vector or through Owned<>, so that Shutdown and the
+// destructor are safe in every partial state (never initialised, failed half
+// way, shut down twice).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/Screen.h"
 #include "engine/Settings.h"
 #include "engine/VariableStore.h"
 #include "media/CsvTable.h"
 #include "media/Display.h"
+
+class CScriptData;
+class CGlyphFont;
+class CSceneLayout;
+class CSoundDevice;
+
+// Deleter for engine-owned objects.  It is specialised in the file of the
+// engine that knows the complete type, so that this header needs only a
+// forward declaration of each owned class.
+template <class T>
+struct EngineDelete {
+    void operator()(T* p) const;
+};
+template <class T>
+using Owned = std::unique_ptr<T, EngineDelete<T>>;
+
+// Colour difference of two colours: the sum of the absolute differences of
+// their three low bytes (red, green, blue); the top byte does not count.
+int ColorDistance(uint32_t a, uint32_t b);
 
 // A voice speaker: its name and the file-name prefix of its voices.
 struct CVoiceClass {
@@ -23,10 +51,144 @@ struct CVoiceClass {
     std::string m_strPrefix;
 };
 
+// ---- records of the script interpreter ----
+// One entry of the block stack.
+struct CGosubEntry {
+    int m_nPos = 0;   // row to continue at when the body closes (a loop: the LOOP row)
+    int m_nKind = 0;  // 0 body of a choice, IF or CLICK group or a re-entered block; 1 loop
+};
+// One entry of the call stack (newest last); it owns the caller's script.
+struct CScriptCallFrame {
+    Owned<CScriptData> m_pScript;  // the caller's script; null marks a map frame
+    int m_nSubPos = 0;
+    int m_nPos = 0;
+    std::string m_strScript;  // the caller's script name, or the map's schedule table
+    std::string m_strMapBgm;  // the map's music; empty in a script frame
+    bool m_bMapGoto = false;  // the map was entered without a return frame
+};
+// One row of the open choice.
+struct CChoiceItem {
+    std::string m_strText;
+    int m_nValue = 0;  // first row of the choice's body
+};
+// One region of the open click group.
+struct CClickRegion {
+    int m_nCommand = 0;   // CLICK COMMAND 0-5
+    uint32_t m_crKey = 0; // mask colour that marks the region
+    int m_nLayer = 0;     // layer whose click mask is tested
+    int m_nValue = 0;     // first row of the body
+};
+
+// ---- records of the message page and the backlog ----
+constexpr int kPageLines = 32;
+// One run of text on a page line.
+struct CLogRun {
+    std::string m_strText;
+    std::string m_strRuby;  // "" none
+    int m_nSize = 100;      // percent of the base font size
+    int m_nColor = 0;       // 0 default colour, else ARGB with alpha 0xFF
+};
+using CLogLine = std::list<CLogRun>;
+// One backlog page.
+struct CLogPage {
+    int m_nWindowType = 0;
+    std::string m_strName;
+    std::string m_strVoice;
+    std::array<CLogLine, kPageLines> m_lines;
+};
+
+// ---- the slot summary of the save and load screens ----
+struct SAVE_SLOT {
+    bool bValid = false;
+    int nClock[5] = {0, 0, 0, 0, 0};  // year, month, day, hour, minute
+    int nCase = 1;
+    int64_t timeSaved = 0;            // last-write time of the file, seconds
+    std::string strTitle;
+    std::string strName;
+    std::array<std::string, kPageLines> astrLines;
+    Owned<CImageBuffer> pThumbnail;   // owned by the table
+};
+
+// Engine modes (m_nMode): 0 runs rows, every other mode is something the game
+// waits for.
+enum EngineMode : int {
+    MODE_RUN = 0,
+    MODE_TEXT = 1,
+    MODE_CLICK_LINE = 2,
+    MODE_CLICK_PAGE = 3,
+    MODE_CHOICE = 4,
+    MODE_CLICK_REGIONS = 5,
+    MODE_IF = 6,
+    MODE_EFFECT_OUT = 7,
+    MODE_EFFECT_IN = 8,
+    MODE_WINDOW_FADE = 9,
+    MODE_LAYER_TRANSITION = 10,
+    MODE_TIMED_WAIT = 11,
+    MODE_SOUND_WAIT = 12,
+    MODE_MAP = 13,
+    MODE_DATE = 14,
+    MODE_MOVIE = 15,
+    MODE_TIMER_SELECT = 16,
+    MODE_TITLE = 17,
+    MODE_LOGO = 18,
+};
+
+constexpr int kSelectLayoutCount = 16;
+constexpr int kMaxLayerCount = 64;  // layer arrays are never larger than this
+constexpr int kSoundChannels = 5;
+constexpr int kVoiceClassCount = 32;
+constexpr int kChoiceHistoryCount = 8;
+
+// Process-wide companions: the external-character picture read by the fonts
+// and the eye-blink timing row of the animations ("目パチ" "短" gives 1).
+extern CImageBuffer* g_pExtCharImage;
+extern int g_nBlinkPattern;
+
 class CEngine : public CDisplay, public CVariableStore {
 public:
     CEngine();
     ~CEngine() override;
+    CEngine(const CEngine&) = delete;
+    CEngine& operator=(const CEngine&) = delete;
+
+    // ---- engine object and lifecycle ----
+    // One-time initialisation from the first idle pass; false: the game cannot start.
+    bool Initialize(plat::IWindow* window);
+    // At the window's close after the player confirmed it (after ResetGame).
+    void Shutdown();
+    void ToggleScreenMode() override;
+    void PickRegionByColor(uint32_t color, int layer) override;
+
+    // ---- modal screen interface ----
+    // Deletes the current screen (when there is one), then makes screen (null
+    // allowed) the current one.  Installing the current screen again keeps it.
+    void SetScreen(CScreen* screen);
+    // The screen that gets updates and input now: the current one while no
+    // system screen is open, else null.
+    CScreen* GetActiveScreen() const { return m_nSystemScreen == 0 ? m_pScreen.get() : nullptr; }
+    // Forwarding to the active screen.  Each returns whether a screen got the
+    // call (for keys and cancel: whether the screen consumed it).  A screen
+    // may replace or end itself meanwhile; it is deleted when the call returns.
+    bool ForwardWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    bool ForwardMouseMove(uint32_t flags, int x, int y);
+    bool ForwardMouseWheel(uint32_t flags, int steps, int x, int y);
+    bool ForwardLButtonDown(uint32_t flags, int x, int y);
+    bool ForwardLButtonUp(uint32_t flags, int x, int y);
+    bool ForwardRButtonDown(uint32_t flags, int x, int y);
+    bool ForwardKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags);
+    bool ForwardCancel();
+    // The current screen draws the frame (also under an open system screen).
+    bool ForwardDraw(int mouseX, int mouseY);
+    // The screen step of the per-frame update: the current screen's Update.
+    int ForwardUpdate(int ticks, int mouseX, int mouseY);
+
+    // ---- modes and the per-frame update ----
+    void SetMode(int mode);
+    // The map layout cell of the map row "MAP" at the time point the clock is in.
+    std::string GetMapLayoutCell();
+    // Consumes ticks for the current wait; returns the ticks left for running rows.
+    int UpdateWait(int ticks, int mouseX, int mouseY);
+    void Update(int ticks, int mouseX, int mouseY);
 
     // ---- frame clock and frame loop (app shell) ----
     bool RunFrame(int mouseX, int mouseY);
@@ -36,30 +198,14 @@ public:
     uint32_t GetFrameTick() const { return m_dwLastTick; }
     int ResyncClock();
     std::string GetGameTitle();
-
     // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
     // readings (wrap after 2^32 ms included), never negative, at most 60.
     static int FramesSince(uint32_t last, uint32_t now);
 
-    uint32_t m_dwLastTick = 0;
-    int m_nLagFrames = 0;
-    bool m_bResyncPending = false;
-    bool m_bSuspended = false;
-
     // ---- operations the main window and the frame loop call ----
-    // Declared here so the shell builds; each body is an empty stub in
-    // engine/EngineStubs.cpp until the work that owns it moves it out.
-    // lifecycle
-    bool Initialize(plat::IWindow* window);  // first idle pass; false closes the window
-    void Shutdown();
-    void ResetGame();
-    void ToggleScreenMode() override;        // Alt+Enter (command 32771)
-    // per frame
-    void Update(int ticks, int mouseX, int mouseY);
-    void Render(int mouseX, int mouseY);
+    // Each body that is not built yet is an empty stub in engine/EngineStubs.cpp.
     void StepSoundFades(int ticks);          // the fade step over m_channels
     void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
-    void Decide();
     // input
     void OnMouseMove(uint32_t flags, int x, int y);
     int OnMouseWheel(uint32_t flags, short delta, int x, int y);
@@ -72,15 +218,6 @@ public:
     // the message hook's two roads out
     void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
     void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
-    // called by the settings load and the configuration reset
-    bool LoadSystemData();        // the player's configuration, shared variables and unlock flags
-    void CreateFonts();           // the five text fonts from m_strFontName and m_nFontSize
-    void ApplyVolume(int channel);
-    bool SystemLayoutHasItem(std::string_view item);  // the open system layout has the item
-    // State the shell reads whose owners have not landed; the owning work moves
-    // each line into its own group.
-    int m_nMode = 0;          // engine mode; 15 = movie
-    int m_nSystemScreen = 0;  // open system screen; 0 = none
 
     // ---- variables, expressions and the in-game clock (engine/Evaluate.cpp) ----
     // Evaluates a script attribute or condition: TIME and NAME_CHANGE are set
@@ -124,10 +261,222 @@ public:
     int GetUnlockFlags(int n, int row) const;
     // Marks the rows of list n whose key cell names path (letter case aside).
     void UnlockByName(int n, std::string_view path);
+    // The five text fonts again, from m_strFontName and m_nFontSize.
+    void CreateFonts();
 
+    // ---- operations of parts built later, called from here ----
+    // Each has an empty body in one engine/Pending*.cpp file per area until
+    // its own work builds it.
+    // Scene: layers and resets, message page, message window, screen effects.
+    void ResetGame();
+    bool IsSkipping();
+    bool AreEffectsOff();
+    SIZE GetWaitIconSize();
+    void SetScreenEffect(int effect);
+    // Script interpreter.
+    void RunOpeningScript();
+    void PushGosub(int row);
+    void SetChoiceLayout(const char* path);
+    void StepScript(int ticks, int mouseX, int mouseY);
+    // System screens and the frame render.
+    void OpenSystemScreen(int screen);
+    void Decide();
+    void Cancel();
+    void Render(int mouseX, int mouseY);
+    // Saves and the system file.
+    bool SaveSystemData();
+    bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
+    void ClearChoiceHistory();
+    // Movies.
+    bool OpenMovie();
+    void CloseMovie();
+    // Sound channels.
+    bool StartSound(plat::IWindow* window);
+    void StopSound();
+    void ApplyVolume(int channel);
+    bool IsSoundPlaying(int channel);
+    bool IsSoundFadingOut(int channel);
+    void FadeOutSound(int channel, int ticks);
+    // Animations: the parts of the lifecycle and the update that need CAnimation.
+    void LoadWaitIcon();
+    void HitTestLayers(int x, int y);
+    void MarkLayerPicturesDirty(int layer);
+
+    // ======================================================================
+    // Members, grouped by the part that owns them.
+    // ======================================================================
+
+    // ---- engine object (lifecycle) ----
+    std::array<Owned<CGlyphFont>, 5> m_pFonts;  // 50, 75, 100, 150, 200 % of m_nFontSize
+    Owned<CImageBuffer> m_pSystemImage;         // "system\system.png": cursor and wait-icon cells
+    Owned<CImageBuffer> m_pExtCharImage;        // "system\font.png": external characters
+    std::array<Owned<CSceneLayout>, kSelectLayoutCount> m_pSelectLayouts;  // by number of choices
+    Owned<CSceneLayout> m_pDateLayout;          // "system\window\date.scn"
+    Owned<CSceneLayout> m_pClickLayout;         // "system\window\click.scn"
+    Owned<CImageBuffer> m_pFrameImage;          // "system\frame.png"
+    CSceneLayout* m_pMeterLayout = nullptr;     // meter layout in use (one of the two below)
+    std::array<Owned<CSceneLayout>, 2> m_pMeterLayouts;  // null when absent
+
+    // ---- frame clock (app shell) ----
+    uint32_t m_dwLastTick = 0;
+    int m_nLagFrames = 0;
+    bool m_bResyncPending = false;
+    bool m_bSuspended = false;
+
+    // ---- script interpreter ----
+    Owned<CScriptData> m_pScript;        // the running script, null when none
+    int m_nSubPos = 0;                   // next item of the current row, 0 = row not started
+    int m_nPos = 0;                      // current row
+    std::string m_strScript;             // running script (in mode 13 the map's schedule table)
+    CScriptData* m_pSkipToScript = nullptr;  // fast-forward target script (not owned), null when none
+    int m_nSkipToRow = 0;
+    std::list<CGosubEntry> m_gosubStack;
+    std::list<CScriptCallFrame> m_callStack;
+    Owned<CSceneLayout> m_pCustomChoiceLayout;  // set by the script for the next choice
+    int m_nHover = -1;                   // hovered choice row or click region
+    int m_nResult = -1;                  // row chosen by the open choice, region or IF group
+    // (the in-game clock m_nYear .. m_nMinute is with the variables)
+    int m_nPageStartPos = 0;
+    bool m_bOpeningScript = false;
+    bool m_bForceWait = false;
+    std::list<CChoiceItem> m_choices;
+    std::list<CClickRegion> m_regions;
+    std::string m_strMapBgm;
+    bool m_bMapGoto = false;
+
+    // ---- game save and load ----
+    std::array<std::vector<uint8_t>, kChoiceHistoryCount> m_aChoiceHistory;  // newest first; empty = none
+    std::vector<uint8_t> m_pReturnSnapshot;  // restored when the script ends; empty = none
+
+    // ---- save, load and log screens ----
+    std::vector<SAVE_SLOT> m_pSlotTable;  // while the save or load screen is open
+    int m_nNewestSlot = -1;
+    int m_nSlotCursor = 0;
+    int m_nSlotsPerPage = 0;
+    int m_nLastSavedSlot = 0;
+    int m_nLogCursor = -1;
+    int m_nLogTop = 0;
+    int m_nLogDragTop = 0;
+    POINT m_ptLogDrag;
+
+    // ---- system file ----
+    bool m_bQuickSaveExists = false;
+
+    // ---- message window ----
+    std::array<Owned<CAnimation>, 2> m_pFaces;
+    Owned<CSceneLayout> m_pWindowLayout;  // "system\window\window.scn"
+    Owned<CAnimation> m_pWaitIconAnim;    // "system\window\keywait.anm", null when absent or empty
+    int m_nWaitIconTime = 0;
+    bool m_bWaitIcon = false;
+    int m_nSpeakerLayer = -1;
+    int m_nSpeakerId = 0;
+    int m_nWindowType = 0;
+    std::string m_strSpeakerName;
+    bool m_bWindowShown = false;
+    std::array<std::string, 2> m_strFace;
+    int m_nWindowFade = 0;
+    int m_nChoiceFade = 0;
+    int m_nDateFade = 0;
+
+    // ---- modal screen interface ----
+    std::unique_ptr<CScreen> m_pScreen;  // current modal screen, null when none
+    // Screens replaced while one of their own operations runs; deleted as soon
+    // as the engine's call into the screen returns.
+    std::vector<std::unique_ptr<CScreen>> m_retiredScreens;
+    int m_nScreenCallDepth = 0;
+
+    // ---- modes and the per-frame update ----
+    CSceneLayout* m_pChoiceLayout = nullptr;  // layout of the open choice (points to another)
+    int m_nWaitCount = 0;                     // frames counted in the current wait
+    int m_nAutoCount = 0;                     // frames waited in auto mode at a click wait
+    int m_nMouthCell = 0;                     // lip-sync mouth cell 0-2
+    int m_nWaitFrames = 0;                    // length of the current wait
+    POINT m_ptLastMouse;                      // mouse position at the previous update
+    int m_nSoundWaitMask = 0;                 // channel bits waited for in mode 12
+    int m_nMode = 0;
+    uint32_t m_nLipSyncCounter = 0;           // ticks seen by UpdateWait; only its multiples of 8 matter
+    unsigned m_nModeChanges = 0;              // counts SetMode calls (a nested change wins)
+    bool m_bClosePosted = false;              // the quit fade has asked the window to close
+
+    // ---- system commands and menu ----
+    Owned<CSceneLayout> m_pMenuLayout;    // "system\window\menu.scn"
+    Owned<CSceneLayout> m_pSystemLayout;  // layout of the open save, load, configuration or status screen
+    int m_nSystemCursor = 0;
+    bool m_bAuto = false;
+    bool m_bSkip = false;
+    bool m_bWindowHidden = false;
+    int m_nSystemScreen = 0;
+
+    // ---- frame render and prompts ----
+    Owned<CSceneLayout> m_pPromptLayout;  // "system\window\message.scn"
+    int m_nMenuFade = 0;
+    int m_nSystemFade = 0;
+    const char* m_pszPrompt = nullptr;    // text of the open yes/no prompt
+    int m_nPromptFade = 0;
+
+    // ---- backlog ----
+    Owned<CSceneLayout> m_pLogLayout;
+    int m_nLogLayoutType = 0;
+    std::string m_strLastVoice;
+    int m_nLogRows = 0;
+    std::list<CLogPage> m_backlog;  // oldest first, at most 100
+
+    // ---- screen effects ----
+    std::vector<uint32_t> m_pCapture;    // composed frame for the blur effects; empty = none
+    std::vector<int> m_pParticles;       // records of the running effect; empty = none
+    Owned<CImageBuffer> m_pParticleImage;
+    int m_nScreenEffect = 0;
+    uint32_t m_crEffect = 0;
+    int m_nEffectLayer = -1;
+    int m_nEffectLevel = 0;
+
+    // ---- layers, transitions and resets (layer arrays of g_nLayerCount entries) ----
+    std::vector<Owned<CAnimation>> m_ppLayerAnim;      // current picture of each layer
+    std::vector<Owned<CAnimation>> m_ppLayerPrevAnim;  // outgoing picture during a transition
+    std::vector<int> m_pLayerTransition;               // running transition kind, 0 none
+    std::vector<int> m_pLayerElapsed;
+    std::vector<int> m_pLayerDuration;
+    std::vector<Owned<CImageBuffer>> m_ppLayerRule;    // rule picture of a mask transition
+    std::vector<int> m_pLayerVague;
+    std::vector<int> m_pLayerAlpha;                    // 0-255
+    int m_nColorMap = 0;
+
+    // ---- message page ----
+    int m_nLine = 0;
+    int m_nTextSpeedBase = 0;
+    bool m_bClickCancel = false;
+    bool m_bPageWasRead = false;
+    std::string m_strKinsoku;
+    std::string m_strKinsokuBreak;
+    std::array<CLogLine, kPageLines> m_lines;
+
+    // ---- flow and state commands ----
+    std::string m_strSaveTitle;
+    bool m_bDateWindow = false;
+    bool m_bDemo = false;
+    std::string m_strDemoSkipLabel;
+
+    // ---- configuration and status screens ----
+    int m_nConfigCursor = -1;
+    int m_nConfigPage = 0;
+
+    // ---- slot headers and thumbnails ----
+    bool m_bThumbnailRender = false;
+
+    // ---- scene-replay gallery ----
+    bool m_bReplay = false;
+
+    // ---- dialogs and hero name ----
+    std::string m_strHeroSurname;
+    std::string m_strHeroGivenName;
+
+    // ---- movie playback ----
+    // The movie objects (null when no movie) come with the movie work.
+
+    // ---- settings, configuration and list tables ----
     CCsvTable m_settings;              // "system\setting.csv"
     std::vector<std::string> m_mapCells;  // map layout cells, map row x time point
-    std::vector<int> m_timePoints;     // minutes of the day that start each time point
+    std::vector<uint32_t> m_timePoints;  // minutes of the day that start each time point
     int m_nTimeStep = 0;               // minutes the clock advances on returning to the map
     bool m_bActionPoints = false;      // the action-point rule of the map is on
     std::string m_strFontName;         // face of the text fonts
@@ -139,12 +488,19 @@ public:
     uint32_t m_crReadText = 0;         // colour of read text
     uint32_t m_crReadChoice = 0;       // colour of choices already taken
     std::string m_strSaveFolder = "save\\";  // folder of the save files and the system file
-    std::string m_strKinsoku;          // characters that may hang past the right edge
-    std::string m_strKinsokuBreak;     // characters that may not begin a line
-    CVoiceClass m_voiceClasses[32];    // voice speakers
-    CVoiceClass m_systemVoiceClasses[32];
+    CVoiceClass m_voiceClasses[kVoiceClassCount];    // voice speakers
+    CVoiceClass m_systemVoiceClasses[kVoiceClassCount];
     uint32_t m_dwVoiceMask = 0xFFFFFFFF;  // enabled voice speakers, bit per speaker
     int m_nConfig[kConfigCount] = {};  // one value per CONFIG_ITEMS row
     CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
     std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
+
+    // ---- sound channels ----
+    std::recursive_mutex m_csSound;  // guards the channels' streams between the threads
+    Owned<CSoundDevice> m_pSoundDevice;
 };
+
+// ---- modal screens, built by the screens' own work ----
+CScreen* CreateTitleModeScreen(CEngine* engine, bool bPlayTitleVoice);
+CScreen* CreateLogoScreen(CEngine* engine);
+CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layout, const char* bgm, bool bGoto);

@@ -11,19 +11,22 @@
 #include "base/Number.h"
 #include "base/Sjis.h"
 #include "engine/Engine.h"
+#include "engine/Pending.h"
+#include "engine/QuickCommands.h"
 #include "media/ArcFileSystem.h"
 #include "media/FontEffect.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
-#include "ui/QuickCommands.h"
 
 int g_nLayerCount = 7;
 int g_nSaveFileCount = 100;
 int g_nFadeFrames = 30;
 int g_nDialogFadeFrames = 20;
 int g_nWindowFadeFrames = 10;
+SHORTCUT_KEY g_aShortcutKeys[10];
+static_assert(std::size(g_aShortcutKeys) == kQuickCommandCount);
 
 #define SWITCH_ROW(n) {nullptr, {"スイッチ" #n "OFF", "スイッチ" #n "ON"}}
 #define VOICE_ROW(n) {nullptr, {"ボイス" #n "OFF", "ボイス" #n "ON"}}
@@ -192,7 +195,7 @@ bool CEngine::LoadSettings() {
     g_nFontEffect = 0;
     g_crFontEffect = 0;
     for (int r = 0; r < kQuickCommandCount; ++r)
-        g_aShortcutKeys[r] = SHORTCUT_KEY{QUICK_COMMANDS[r].defaultKey, QUICK_COMMANDS[r].defaultShift};
+        g_aShortcutKeys[r] = SHORTCUT_KEY{static_cast<int>(QUICK_COMMANDS[r].nDefaultKey), QUICK_COMMANDS[r].bDefaultShift};
     m_strSaveFolder = "save\\";
     m_strDefaultFontName = "ＭＳ ゴシック";
     m_strFontName = m_strDefaultFontName;
@@ -239,7 +242,7 @@ bool CEngine::LoadSettings() {
             }
         } else if (item == "レイヤー数") {
             const int n = cellInt(0);
-            if (n >= 1) g_nLayerCount = std::min(n, kMaxSettingsLayerCount);
+            if (n >= 1) g_nLayerCount = std::min(n, kMaxLayerCount);
         } else if (item == "セーブファイル数") {
             const int n = cellInt(0);
             if (n >= 1) g_nSaveFileCount = std::min(n, kMaxSaveFileCount);
@@ -274,7 +277,7 @@ bool CEngine::LoadSettings() {
                 for (int k = 0;; ++k) {
                     const std::string text = cell(k);
                     if (text.empty() || !IsDigit(text[0])) break;
-                    m_timePoints.push_back(ParseMinutes(text));
+                    m_timePoints.push_back(static_cast<uint32_t>(ParseMinutes(text)));
                 }
             }
         } else if (StartsWith(item, "マップ")) {
@@ -323,7 +326,7 @@ bool CEngine::LoadSettings() {
             const std::string action = cell(0);
             const std::string key = sjis::UpperAscii(cell(1));
             for (int q = 0; q < kQuickCommandCount; ++q)
-                if (action == QUICK_COMMANDS[q].item) BindShortcutKey(key, g_aShortcutKeys[q]);
+                if (action == QUICK_COMMANDS[q].pszItem) BindShortcutKey(key, g_aShortcutKeys[q]);
         } else if (item == "禁則文字") {
             m_strKinsoku = cell(0);
         } else if (item == "禁則文字改行") {
@@ -415,13 +418,21 @@ void CEngine::ResetConfig(bool bApply) {
     if (bApply) {
         // 4. The configuration screen's reset takes effect at once.
         m_nConfig[CONFIG_SCRN] = screenMode;
+        // A switch shown by the open system layout goes back to off.
         for (int s = 0; s < 4; ++s) {
-            if (SystemLayoutHasItem(CONFIG_ITEMS[CONFIG_SWITCH0 + s].labels[0]))
+            if (m_pSystemLayout &&
+                !pending::LayoutItemRect(m_pSystemLayout.get(), CONFIG_ITEMS[CONFIG_SWITCH0 + s].labels[0]).IsEmpty())
                 SetVariable("CONFIG_SWITCH" + std::to_string(s), 0);
         }
         CreateFonts();
-        for (int channel = 0; channel < 5; ++channel) ApplyVolume(channel);
+        for (int channel = 0; channel < kSoundChannels; ++channel) ApplyVolume(channel);
     }
+}
+
+void CEngine::CreateFonts() {
+    static const int kPercent[5] = {50, 75, 100, 150, 200};
+    for (int k = 0; k < 5; ++k)
+        m_pFonts[k].reset(pending::NewGlyphFont(this, m_strFontName, m_nFontSize * kPercent[k] / 100));
 }
 
 std::string CEngine::GetParameter(std::string_view item, std::string_view def) const {

@@ -15,10 +15,19 @@ extern int g_nWindowFadeFrames;   // 10, never below 1
 // Bounds for the values that size buffers: a setting outside them is refused
 // (the value before it stays).
 constexpr int kMaxScreenSize = 8192;
-constexpr int kMaxSettingsLayerCount = 64;
 constexpr int kMaxSaveFileCount = 10000;
 // Map rows x time points at most (the "マップ" rows).
 constexpr int kMaxMapCells = 1 << 20;
+
+// ---- hot keys of the quick commands ----
+// A hot key: virtual key (0 = none) and whether Shift must be held.
+struct SHORTCUT_KEY {
+    int key;
+    bool shift;
+};
+// Row r belongs to QUICK_COMMANDS[r]; the defaults are that table's keys, and
+// the rows "ショートカットキー" change them.
+extern SHORTCUT_KEY g_aShortcutKeys[10];
 
 // ---- configuration ----
 // One row per configuration value m_nConfig[i]: the tag under which the

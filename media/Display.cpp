@@ -220,7 +220,7 @@ void CDisplay::DestroyDisplay() {
 // ---- presentation ----
 
 void CDisplay::Present() {
-    if (m_pDirtySpans.empty() || !m_hDisplayWnd) return;
+    if (m_pDirtySpans.empty() || !m_hDisplayWnd || !m_hDisplayWnd->Exists()) return;
 
     const uint32_t* bits = m_hBackBitmap.data();
     bool copied = false;

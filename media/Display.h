@@ -39,6 +39,16 @@ struct MESH_VERTEX {
 
 using RECT = plat::Rect;
 
+struct POINT {
+    int x = 0;
+    int y = 0;
+};
+
+struct SIZE {
+    int cx = 0;
+    int cy = 0;
+};
+
 class CDisplay {
 public:
     CDisplay();

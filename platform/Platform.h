@@ -155,6 +155,10 @@ public:
     // Asks for a WM_PAINT (the whole client area).
     virtual void Invalidate() = 0;
     // Display set-up facts and presentation state (read by CDisplay).
+    // GetVideoDriverInfo: what the start-up log shows about the video output.
+    // TestPresentState: asked after the dirty rows went out; the display keeps
+    // its dirty spans unless the answer is Ok, and on Lost sets the window
+    // mode up again and marks the whole screen.
     virtual VideoDriverInfo GetVideoDriverInfo() const { return {}; }
     virtual PresentState TestPresentState() { return PresentState::Ok; }
 };

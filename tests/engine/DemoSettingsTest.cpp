@@ -14,7 +14,7 @@
 #include "media/Paths.h"
 #include "platform/TextCodec.h"
 #include "support/DisplayFakes.h"
-#include "ui/QuickCommands.h"
+#include "engine/QuickCommands.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +49,7 @@ TEST(DemoSettings, DemoGameLoads) {
         EXPECT_EQ(engine.GetParameter("タイトル"), "霧の館");
         EXPECT_EQ(engine.m_nLinePitch, 36);
         EXPECT_EQ(g_nFontEffect, 2);
-        EXPECT_EQ(engine.m_timePoints, (std::vector<int>{420, 720, 1050, 1260}));
+        EXPECT_EQ(engine.m_timePoints, (std::vector<uint32_t>{420, 720, 1050, 1260}));
         EXPECT_EQ(engine.m_mapCells.size(), 8u);
         EXPECT_EQ(engine.m_nTimeStep, 90);
         EXPECT_EQ(engine.m_mapStrDefaults.at("館の紋章"), "\xF0\x41");

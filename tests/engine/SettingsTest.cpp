@@ -18,7 +18,7 @@
 #include "platform/TextCodec.h"
 #include "support/DisplayFakes.h"
 #include "support/TempGameFolder.h"
-#include "ui/QuickCommands.h"
+#include "engine/QuickCommands.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ TEST_F(Settings, DefaultsWithAnEmptyTable) {
     EXPECT_EQ(g_nFontEffect, 0);
     EXPECT_EQ(g_crFontEffect, 0u);
     for (int r = 0; r < kQuickCommandCount; ++r) {
-        EXPECT_EQ(g_aShortcutKeys[r].key, QUICK_COMMANDS[r].defaultKey) << r;
+        EXPECT_EQ(g_aShortcutKeys[r].key, static_cast<int>(QUICK_COMMANDS[r].nDefaultKey)) << r;
         EXPECT_FALSE(g_aShortcutKeys[r].shift) << r;
     }
     EXPECT_EQ(g_aShortcutKeys[2].key, static_cast<int>(plat::VK_UP));
@@ -182,7 +182,7 @@ TEST_F(Settings, EveryItem) {
     EXPECT_EQ(engine.m_crReadText, 0xFFFF8000u);  // follows the text colour
     EXPECT_EQ(engine.m_crReadChoice, 0xFF808080u);
 
-    EXPECT_EQ(engine.m_timePoints, (std::vector<int>{360, 750, 1080}));  // stops at x; the second row is ignored
+    EXPECT_EQ(engine.m_timePoints, (std::vector<uint32_t>{360, 750, 1080}));  // stops at x; the second row is ignored
     ASSERT_EQ(engine.m_mapCells.size(), 9u);
     EXPECT_EQ(engine.m_mapCells[6], "a.scn");
     EXPECT_EQ(engine.m_mapCells[7], "b.scn");
@@ -340,7 +340,7 @@ TEST_F(Settings, ValuesThatWouldSizeBuffersAreRefused) {
         {"画面解像度,320,240\r\n画面解像度,x,240\r\n", 320, 240, 7, 100},
         {"レイヤー数,0\r\n", 800, 600, 7, 100},
         {"レイヤー数,-3\r\n", 800, 600, 7, 100},
-        {"レイヤー数,1000\r\n", 800, 600, kMaxSettingsLayerCount, 100},
+        {"レイヤー数,1000\r\n", 800, 600, kMaxLayerCount, 100},
         {"セーブファイル数,0\r\n", 800, 600, 7, 100},
         {"セーブファイル数,999999999999\r\n", 800, 600, 7, kMaxSaveFileCount},
     };
@@ -367,7 +367,7 @@ TEST_F(Settings, TableWithoutValueColumnKeepsDefaults) {
 TEST_F(Settings, MapRowBeforeTheTimeRow) {
     WriteSystem("項目,パラメータ\r\nマップ1,a,b\r\n時刻,6:00,12:00\r\nマップ2,c\r\n", false);
     ASSERT_TRUE(engine.LoadSettings());
-    EXPECT_EQ(engine.m_timePoints, (std::vector<int>{0}));
+    EXPECT_EQ(engine.m_timePoints, (std::vector<uint32_t>{0}));
     EXPECT_EQ(engine.m_mapCells, (std::vector<std::string>{"", "a", "c"}));
 }
 

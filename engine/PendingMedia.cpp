@@ -1,0 +1,27 @@
+// Stand-ins for the pictures, fonts, layouts and animations before their code
+// lands: nothing is loaded, so none of these objects exists yet. 
+#include "engine/Engine.h"
+#include "engine/Pending.h"
+
+template <>
+void EngineDelete<CImageBuffer>::operator()(CImageBuffer*) const {}
+template <>
+void EngineDelete<CGlyphFont>::operator()(CGlyphFont*) const {}
+template <>
+void EngineDelete<CSceneLayout>::operator()(CSceneLayout*) const {}
+template <>
+void EngineDelete<CAnimation>::operator()(CAnimation*) const {}
+
+namespace pending {
+
+CImageBuffer* NewImage(CDisplay*, const std::string&) { return nullptr; }
+CGlyphFont* NewGlyphFont(CDisplay*, const std::string&, int) { return nullptr; }
+CSceneLayout* NewLayout(CDisplay*, const std::string&) { return nullptr; }
+RECT LayoutItemRect(CSceneLayout*, const char*) { return RECT{}; }
+void LayoutMarkDirty(CSceneLayout*, const char*) {}
+
+}  // namespace pending
+
+void CEngine::LoadWaitIcon() { m_pWaitIconAnim.reset(); }
+void CEngine::HitTestLayers(int, int) {}
+void CEngine::MarkLayerPicturesDirty(int) {}

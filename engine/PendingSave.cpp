@@ -1,0 +1,8 @@
+// Save operations the engine core calls before the save work builds them.
+// Each body stays empty until then.
+#include "engine/Engine.h"
+
+bool CEngine::SaveSystemData() { return true; }
+void CEngine::ClearChoiceHistory() {}
+// No system file yet: the defaults stay in force.
+bool CEngine::LoadSystemData() { return false; }

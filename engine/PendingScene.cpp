@@ -1,0 +1,10 @@
+// Scene operations the engine core calls before the scene work builds them
+// (layers and resets, message page, message window, screen effects).  Each
+// body stays empty until then.
+#include "engine/Engine.h"
+
+void CEngine::ResetGame() {}
+bool CEngine::IsSkipping() { return false; }
+bool CEngine::AreEffectsOff() { return false; }
+SIZE CEngine::GetWaitIconSize() { return SIZE{}; }
+void CEngine::SetScreenEffect(int) {}

@@ -1,0 +1,7 @@
+// The modal screens that mode changes create, before the screens' own work
+// builds them: none is created yet.
+#include "engine/Engine.h"
+
+CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
+CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
+CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }

@@ -1,0 +1,54 @@
+// The blend arithmetic of picture drawing, in the four-bytes-at-once form: a
+// weight W in 1/128 per source pixel, taken from the whole 32-bit pixel value,
+// then every byte of the destination moved towards the source by W / 128.
+//
+// There is a plain reference version and a SIMD version (SSE2 on x86-64) that
+// gives the same bytes; the SIMD one is used when the processor has it.
+#pragma once
+
+#include <cstdint>
+
+namespace blend {
+
+// Alpha factor of a drawing colour: floor(A x 129 / 255), 0..129.
+constexpr uint32_t AlphaFactor(uint32_t argb) { return (argb >> 24) * 129 / 255; }
+
+// Tint of one colour byte: floor(C x 128 / 255), 0..128 (128 leaves the byte as it is).
+constexpr uint32_t TintFactor(uint32_t c) { return c * 128 / 255; }
+
+// Weight of a source pixel (alpha in the top byte) at alpha factor e:
+// floor(P x e / 2^32), 0..128; pixels whose alpha is below 8 weigh nothing.
+constexpr int PixelWeight(uint32_t pixel, uint32_t e) {
+    return (pixel >> 24) < 8 ? 0 : static_cast<int>((static_cast<uint64_t>(pixel) * e) >> 32);
+}
+
+struct Tint {
+    uint16_t b = 128, g = 128, r = 128;
+    static Tint FromColor(uint32_t argb) {
+        return Tint{static_cast<uint16_t>(TintFactor(argb & 0xFF)),
+                    static_cast<uint16_t>(TintFactor((argb >> 8) & 0xFF)),
+                    static_cast<uint16_t>(TintFactor((argb >> 16) & 0xFF))};
+    }
+    bool IsIdentity() const { return b == 128 && g == 128 && r == 128; }
+};
+
+// Reference forms of one pixel.  The source colour bytes are tinted
+// (floor(byte x t / 128)) and the source alpha byte counts as 255:
+//   blend:    d + floor((s - d) x W / 128)
+//   additive: min(255, d + floor(s x W / 128))
+uint32_t BlendPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint);
+uint32_t AddPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint);
+
+// A run of n pixels: dst[i] against src[i] at alpha factor e.  Used by the
+// blit (identity tint) and, with the texels gathered first, by the textured
+// triangle (a texel outside the picture is passed as 0, which weighs nothing).
+void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
+void BlendSpanRef(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
+
+// SIMD use: on when the processor has it; tests and benchmarks turn it off to
+// compare with the reference.
+bool SimdAvailable();
+bool SimdEnabled();
+void SetSimdEnabled(bool on);
+
+}  // namespace blend

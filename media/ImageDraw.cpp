@@ -1,0 +1,138 @@
+// Drawing pictures onto the back buffer: the 1:1 blit, the stretched quad and
+// the textured triangle.  Every row is clipped to the screen and to its dirty
+// span; texels outside the picture are never read.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "media/ImageBlend.h"
+#include "media/ImageBuffer.h"
+#include "media/TriangleScan.h"
+
+void CImageBuffer::Blit(int x, int y, int w, int h, int srcX, int srcY, ARGB color) {
+    if (!HasPixels() || !m_pDisplay || !m_pDisplay->m_pBits) return;
+    if (m_fZoom != 1.0f || (color & 0xFFFFFF) != 0xFFFFFF) {
+        DrawQuad(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x) + static_cast<float>(w),
+                 static_cast<float>(y) + static_cast<float>(h), srcX, srcY, srcX + w, srcY + h, color, 0);
+        return;
+    }
+    const bool copy = m_bOpaque && color == 0xFFFFFFFF;
+    const uint32_t e = blend::AlphaFactor(color);
+
+    // Clipping, in this order: the picture size, a negative source position
+    // (which moves the destination instead), the screen edges.  Done in 64
+    // bits: positions come from data and may be anything.
+    int64_t cx = x, cy = y, cw = std::min(w, m_nWidth), ch = std::min(h, m_nHeight), csx = srcX, csy = srcY;
+    if (csx < 0) {
+        cx -= csx;
+        cw += csx;
+        csx = 0;
+    }
+    if (csy < 0) {
+        cy -= csy;
+        ch += csy;
+        csy = 0;
+    }
+    if (cx < 0) {
+        cw += cx;
+        csx -= cx;
+        cx = 0;
+    }
+    cw = std::min<int64_t>(cw, m_pDisplay->m_nWidth - cx);
+    if (cy < 0) {
+        ch += cy;
+        csy -= cy;
+        cy = 0;
+    }
+    ch = std::min<int64_t>(ch, m_pDisplay->m_nHeight - cy);
+    if (cw <= 0 || ch <= 0 || csx >= m_nWidth || csy >= m_nHeight) return;
+    x = static_cast<int>(cx), y = static_cast<int>(cy), w = static_cast<int>(cw), h = static_cast<int>(ch);
+    srcX = static_cast<int>(csx), srcY = static_cast<int>(csy);
+    if (!copy && e == 0) return;
+
+    uint32_t* bits = m_pDisplay->m_pBits;
+    for (int i = 0; i < h; ++i) {
+        const int sy = srcY + i;
+        if (sy >= m_nHeight) break;
+        const ROW_SPAN& span = m_pRowSpans[sy];
+        int left = x + std::max(0, span.first - srcX);
+        int right = x + std::min(span.end - srcX, w);
+        m_pDisplay->ClipToDirtySpan(y + i, left, right);
+        if (left >= right) continue;
+        uint32_t* dst = bits + static_cast<size_t>(y + i) * m_pDisplay->m_nWidth + left;
+        const uint32_t* src = m_pPixels.data() + static_cast<size_t>(sy) * m_nWidth + (srcX + left - x);
+        if (copy)
+            std::memcpy(dst, src, static_cast<size_t>(right - left) * 4);
+        else
+            blend::BlendSpan(dst, src, right - left, e, blend::Tint{}, false);
+    }
+}
+
+void CImageBuffer::DrawQuad(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1,
+                            ARGB color, int flags) {
+    const int w = tri::Trunc(dx1 - dx0 + 0.5f), h = tri::Trunc(dy1 - dy0 + 0.5f);
+    if (w == sx1 - sx0 && h == sy1 - sy0 && flags == 0 && m_fZoom == 1.0f && (color & 0xFFFFFF) == 0xFFFFFF) {
+        Blit(tri::Trunc(std::floor(dx0)), tri::Trunc(std::floor(dy0)), w, h, sx0, sy0, color);
+        return;
+    }
+    const float u0 = static_cast<float>(sx0), v0 = static_cast<float>(sy0);
+    const float u1 = static_cast<float>(sx1), v1 = static_cast<float>(sy1);
+    const TEX_VERTEX c0{dx0, dy0, u0, v0}, c1{dx1, dy0, u1, v0}, c2{dx1, dy1, u1, v1}, c3{dx0, dy1, u0, v1};
+    if ((dx0 < dx1) == (dy0 < dy1)) {
+        DrawTriangle(c0, c1, c2, color, flags);
+        DrawTriangle(c0, c2, c3, color, flags);
+    } else {
+        // Mirrored on one axis: the other vertex order keeps the winding.
+        DrawTriangle(c0, c2, c1, color, flags);
+        DrawTriangle(c0, c3, c2, color, flags);
+    }
+}
+
+void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const TEX_VERTEX& c, ARGB color,
+                                int flags) {
+    if (!HasPixels() || !m_pDisplay || !m_pDisplay->m_pBits) return;
+    const uint32_t l = blend::AlphaFactor(color);
+    if (l == 0) return;
+    const blend::Tint tint = blend::Tint::FromColor(color);
+    const bool additive = flags != 0;
+
+    const float x[3] = {a.x, b.x, c.x}, y[3] = {a.y, b.y, c.y};
+    float u[3] = {a.u, b.u, c.u}, v[3] = {a.v, b.v, c.v};
+    // Mirrored or turned pictures reach here in either winding; both draw.
+    tri::Setup s;
+    if (!tri::SetUp(x, y, true, s)) return;
+    if (m_fZoom != 1.0f) {
+        for (int k = 0; k < 3; ++k) {
+            u[k] *= m_fZoom;
+            v[k] *= m_fZoom;
+        }
+    }
+    const tri::Plane pu = tri::MakePlane(s, x, y, u), pv = tri::MakePlane(s, x, y, v);
+    const int32_t du = tri::Trunc(65536.0f * pu.gx), dv = tri::Trunc(65536.0f * pv.gx);
+    const uint32_t* pixels = m_pPixels.data();
+    const int width = m_nWidth, height = m_nHeight;
+    uint32_t* bits = m_pDisplay->m_pBits;
+
+    tri::ForEachSpan(*m_pDisplay, s, x, y, [&](int row, int first, int end, float fy) {
+        const float fx = static_cast<float>(first) + 0.5f;
+        // 16.16 texture position, stepped with wrap-around.
+        uint32_t tu = static_cast<uint32_t>(tri::Trunc(65536.0f * pu.At(fx, fy)));
+        uint32_t tv = static_cast<uint32_t>(tri::Trunc(65536.0f * pv.At(fx, fy)));
+        uint32_t* dst = bits + static_cast<size_t>(row) * m_pDisplay->m_nWidth;
+        constexpr int kBatch = 64;
+        uint32_t texels[kBatch];
+        for (int px = first; px < end; px += kBatch) {
+            const int n = std::min(kBatch, end - px);
+            for (int k = 0; k < n; ++k) {
+                const int iu = static_cast<int32_t>(tu) >> 16, iv = static_cast<int32_t>(tv) >> 16;
+                // A texel outside the picture is passed as 0, which weighs nothing.
+                texels[k] = (iu >= 0 && iu < width && iv >= 0 && iv < height)
+                                ? pixels[static_cast<size_t>(iv) * width + iu]
+                                : 0;
+                tu += static_cast<uint32_t>(du);
+                tv += static_cast<uint32_t>(dv);
+            }
+            blend::BlendSpan(dst + px, texels, n, l, tint, additive);
+        }
+    });
+}

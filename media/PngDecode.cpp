@@ -1,0 +1,107 @@
+// PNG decoding through libpng with a read function over our own byte source.
+//
+// libpng reports errors by longjmp.  The jump lands in DecodePngRows, whose
+// locals are all plain values set before setjmp; the pixel storage and the row
+// table live in the caller's objects, reached through a pointer, so nothing
+// with a destructor is jumped over and nothing is left half-owned.
+#include <png.h>
+
+#include <cstring>
+
+#include "media/ImageDecode.h"
+
+namespace {
+
+struct PngContext {
+    const ByteReader* read = nullptr;
+    DecodedImage* out = nullptr;
+    std::vector<png_bytep> rows;
+};
+
+void PngReadCallback(png_structp png, png_bytep data, png_size_t length) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    std::size_t got = (*ctx->read)(data, length);
+    if (got != length) png_error(png, "truncated");
+}
+
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// Returns false on any libpng error; the caller clears the output then.
+bool DecodePngRows(png_structp png, png_infop info, PngContext* ctx) {
+    if (setjmp(png_jmpbuf(png))) return false;
+
+    png_set_read_fn(png, ctx, PngReadCallback);
+    png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    if (width == 0 || height == 0 || std::size_t(width) * height > kMaxImagePixels) return false;
+
+    if (bitDepth < 8) png_set_packing(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8))
+        png_set_expand(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    // 16-bit channels would otherwise come out as eight bytes per pixel.
+    if (bitDepth == 16) png_set_strip_16(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) return false;
+
+    DecodedImage& out = *ctx->out;
+    out.pixels.assign(std::size_t(width) * height, 0);
+    ctx->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        ctx->rows[y] = reinterpret_cast<png_bytep>(out.pixels.data() + std::size_t(y) * width);
+    png_read_image(png, ctx->rows.data());
+    png_read_end(png, nullptr);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    return true;
+}
+
+}  // namespace
+
+bool DecodePng(const ByteReader& read, DecodedImage& out) {
+    out.Clear();
+    png_byte signature[8];
+    if (read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    PngContext ctx;
+    ctx.read = &read;
+    ctx.out = &out;
+    bool ok = DecodePngRows(png, info, &ctx);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) {
+        out.Clear();
+        return false;
+    }
+    // R, G, B, A in memory -> B, G, R, A.
+    for (uint32_t& p : out.pixels) {
+        uint32_t r = p & 0xFF, b = (p >> 16) & 0xFF;
+        p = (p & 0xFF00FF00u) | (r << 16) | b;
+    }
+    return true;
+}
+
+bool DecodePng(const uint8_t* data, std::size_t size, DecodedImage& out) {
+    std::size_t pos = 0;
+    ByteReader read = [&](void* buffer, std::size_t count) {
+        std::size_t n = count < size - pos ? count : size - pos;
+        if (n) std::memcpy(buffer, data + pos, n);
+        pos += n;
+        return n;
+    };
+    return DecodePng(read, out);
+}

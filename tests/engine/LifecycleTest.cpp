@@ -1,0 +1,213 @@
+// The engine's lifecycle over a small data folder: construction, the
+// one-time initialisation in its order, shutdown and destruction, including
+// every partial state (never initialised, failed initialisation, shut down
+// twice).  Run under AddressSanitizer these also show that nothing leaks or is
+// freed twice.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "media/ArcWriter.h"
+#include "media/Log.h"
+#include "support/DisplayFakes.h"
+#include "support/TempGameFolder.h"
+
+namespace {
+
+// The fake window, also recording the title it was given.
+class TitleWindow : public test::RecordingWindow {
+public:
+    std::vector<std::string> titles;
+    void SetTitle(const std::string& title) override { titles.push_back(title); }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_nScreenWidth = 64;
+        g_nScreenHeight = 48;
+        g_nLayerCount = 7;
+        // A "system" archive, mounted as the settings load mounts it.
+        CArcWriter arc;
+        arc.Add("readme.txt", std::string_view("demo"));
+        ASSERT_TRUE(arc.WriteHostFile(folder.Host("system")));
+        ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
+    }
+    void TearDown() override {
+        g_nLayerCount = 7;
+        CloseLog();
+    }
+
+    size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
+        const size_t at = log.find(text, from);
+        EXPECT_NE(at, std::string::npos) << "missing in the log: " << text;
+        return at;
+    }
+
+    TempGameFolder folder;
+    test::DisplayFakes fakes;
+    TitleWindow window;
+};
+
+TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
+    auto engine = std::make_unique<CEngine>();
+    // The clock starts at 2000-01-01 00:00.
+    EXPECT_EQ(engine->m_nYear, 2000);
+    EXPECT_EQ(engine->m_nMonth, 1);
+    EXPECT_EQ(engine->m_nDay, 1);
+    EXPECT_EQ(engine->m_nHour, 0);
+    EXPECT_EQ(engine->m_nMinute, 0);
+    EXPECT_FALSE(engine->m_bReady);
+
+    engine->m_nConfig[0] = 1;  // SCRN: a window
+    ASSERT_TRUE(engine->Initialize(&window));
+
+    // The log: the archives first, then the display's processor, system and
+    // driver facts; it is closed at the end.
+    EXPECT_EQ(g_pLogFile, nullptr);
+    const std::string log = folder.Read("system.log");
+    const size_t archives = Find(log, "\nアーカイブ\nsystem ");
+    const size_t cpu = Find(log, "\nCPU\n");
+    const size_t os = Find(log, "\nOS\n");
+    const size_t driver = Find(log, "\nDirectDraw\n");
+    EXPECT_LT(archives, cpu);
+    EXPECT_LT(cpu, os);
+    EXPECT_LT(os, driver);
+
+    // The title from the settings, the display in a window, frames allowed.
+    EXPECT_EQ(window.titles, (std::vector<std::string>{""}));
+    EXPECT_FALSE(window.fullscreen);
+    EXPECT_TRUE(engine->m_bReady);
+    EXPECT_TRUE(engine->m_bVisible);
+    EXPECT_TRUE(engine->m_bResyncPending || engine->m_nLagFrames == 0);
+
+    // The layer arrays: no pictures, no transitions, opaque.
+    ASSERT_EQ(engine->m_ppLayerAnim.size(), 7u);
+    EXPECT_EQ(engine->m_ppLayerPrevAnim.size(), 7u);
+    EXPECT_EQ(engine->m_ppLayerRule.size(), 7u);
+    EXPECT_EQ(engine->m_pLayerTransition, std::vector<int>(7, 0));
+    EXPECT_EQ(engine->m_pLayerElapsed.size(), 7u);
+    EXPECT_EQ(engine->m_pLayerDuration.size(), 7u);
+    EXPECT_EQ(engine->m_pLayerVague.size(), 7u);
+    EXPECT_EQ(engine->m_pLayerAlpha, std::vector<int>(7, 255));
+    // Missing choice and meter layouts are not loaded; no wait icon.
+    for (const auto& layout : engine->m_pSelectLayouts) EXPECT_EQ(layout, nullptr);
+    EXPECT_EQ(engine->m_pMeterLayout, nullptr);
+    EXPECT_EQ(engine->m_pWaitIconAnim, nullptr);
+    // The start flags.
+    EXPECT_EQ(engine->m_nSystemScreen, 0);
+    EXPECT_EQ(engine->m_pszPrompt, nullptr);
+    EXPECT_FALSE(engine->m_bSkip);
+    EXPECT_FALSE(engine->m_bAuto);
+
+    engine->ResetGame();
+    engine->Shutdown();
+    EXPECT_FALSE(engine->m_bReady);
+    EXPECT_FALSE(engine->m_bVisible);
+    EXPECT_TRUE(engine->m_ppLayerAnim.empty());
+    EXPECT_TRUE(engine->m_pLayerAlpha.empty());
+    EXPECT_EQ(g_pExtCharImage, nullptr);
+    // Shutting down twice is harmless, and so is the destructor afterwards.
+    engine->Shutdown();
+    engine.reset();
+}
+
+TEST_F(Lifecycle, FullScreenAsConfigured) {
+    CEngine engine;
+    engine.m_nConfig[0] = 0;  // SCRN: full screen
+    ASSERT_TRUE(engine.Initialize(&window));
+    EXPECT_TRUE(window.fullscreen);
+    EXPECT_FALSE(engine.m_bWindowed);
+
+    // Alt+Enter: back to a window, and the configuration follows.
+    engine.ToggleScreenMode();
+    EXPECT_FALSE(window.fullscreen);
+    EXPECT_TRUE(engine.m_bWindowed);
+    EXPECT_EQ(engine.m_nConfig[0], 1);
+    // A failed switch falls back, and the configuration still mirrors the display.
+    window.failEnterFullscreen = true;
+    engine.ToggleScreenMode();
+    EXPECT_FALSE(window.fullscreen);
+    EXPECT_EQ(engine.m_nConfig[0], 1);
+    // Refused during a movie, SCRN included.
+    window.failEnterFullscreen = false;
+    engine.m_nMode = 15;
+    engine.ToggleScreenMode();
+    EXPECT_FALSE(window.fullscreen);
+    EXPECT_EQ(engine.m_nConfig[0], 1);
+    engine.m_nMode = 0;
+    engine.Shutdown();
+}
+
+TEST_F(Lifecycle, FailedDisplayClosesTheStartCleanly) {
+    struct Case {
+        const char* what;
+        bool windowExists;
+        int width, height;
+    } cases[] = {
+        {"no video output", false, 64, 48},
+        {"screen width 0", true, 0, 48},
+        {"screen height negative", true, 64, -1},
+        {"screen far too large", true, INT_MAX, 48},
+    };
+    for (const Case& c : cases) {
+        window.exists = c.windowExists;
+        fakes.messageBox.shown.clear();
+        g_nScreenWidth = c.width;
+        g_nScreenHeight = c.height;
+        auto engine = std::make_unique<CEngine>();
+        EXPECT_FALSE(engine->Initialize(&window)) << c.what;
+        // The display's message, the log closed, nothing ready for a frame.
+        EXPECT_EQ(fakes.messageBox.shown.size(), 1u) << c.what;
+        EXPECT_EQ(g_pLogFile, nullptr) << c.what;
+        EXPECT_FALSE(engine->m_bReady) << c.what;
+        EXPECT_FALSE(engine->m_bVisible) << c.what;
+        // The close that follows: reset and shutdown are safe.
+        engine->ResetGame();
+        engine->Shutdown();
+        engine.reset();
+    }
+}
+
+TEST_F(Lifecycle, DestroyedWithoutInitialisingOrShuttingDown) {
+    { CEngine never; }
+    {
+        CEngine initialised;
+        ASSERT_TRUE(initialised.Initialize(&window));
+        // The window goes away without the close road.
+    }
+    SUCCEED();
+}
+
+TEST_F(Lifecycle, LayerCountIsKeptInItsRange) {
+    struct Case {
+        int setting, layers;
+    } cases[] = {{7, 7}, {1, 1}, {0, 1}, {-5, 1}, {64, 64}, {100000, 64}, {INT_MAX, 64}};
+    for (const Case& c : cases) {
+        g_nLayerCount = c.setting;
+        CEngine engine;
+        ASSERT_TRUE(engine.Initialize(&window));
+        EXPECT_EQ(g_nLayerCount, c.layers) << c.setting;
+        EXPECT_EQ(engine.m_pLayerAlpha.size(), static_cast<size_t>(c.layers)) << c.setting;
+        EXPECT_EQ(engine.m_ppLayerAnim.size(), static_cast<size_t>(c.layers)) << c.setting;
+        engine.Shutdown();
+    }
+}
+
+TEST_F(Lifecycle, UpdateAfterInitialiseRunsWithEmptyLayouts) {
+    CEngine engine;
+    ASSERT_TRUE(engine.Initialize(&window));
+    // Every mode's frame works with the layouts the data folder lacks.
+    for (int mode = 0; mode <= 18; ++mode) {
+        engine.SetMode(mode);
+        engine.Update(1, 10, 10);
+        engine.UpdateWait(1, 10, 10);
+    }
+    engine.Shutdown();
+}
+
+}  // namespace

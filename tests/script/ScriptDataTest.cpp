@@ -1,0 +1,127 @@
+// Rows and items as containers: insertion, deletion, ownership and layout.
+#include <gtest/gtest.h>
+
+#include "script/Commands.h"
+#include "script/ScriptDump.h"
+
+namespace {
+
+// An item that tells when it is deleted.
+class CProbeItem : public CLineItem {
+public:
+    explicit CProbeItem(int* deleted) : m_pDeleted(deleted) {}
+    ~CProbeItem() override { ++*m_pDeleted; }
+    CSize GetExtent() const override { return {10, 30}; }
+    int* m_pDeleted;
+};
+
+TEST(ScriptData, TextLineItems) {
+    int deleted = 0;
+    CTextLine line;
+    EXPECT_TRUE(line.InsertItem(0, std::make_unique<CCharItem>('b')));
+    EXPECT_TRUE(line.InsertItem(0, std::make_unique<CCharItem>('a')));
+    EXPECT_TRUE(line.InsertItem(99, std::make_unique<CProbeItem>(&deleted)));
+    EXPECT_TRUE(line.InsertItem(-1, std::make_unique<CCharItem>('c')));
+    ASSERT_EQ(line.GetItemCount(), 4);
+    EXPECT_EQ(line.GetItem(0)->GetText(), "a");
+    EXPECT_EQ(line.GetItem(1)->GetText(), "b");
+    EXPECT_EQ(line.GetItem(3)->GetText(), "c");
+    EXPECT_EQ(line.GetItem(4), nullptr);
+    EXPECT_EQ(line.GetItem(-1), nullptr);
+
+    std::unique_ptr<CLineItem> probe = line.DetachItem(2);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(line.GetItemCount(), 3);
+    EXPECT_EQ(line.DetachItem(3), nullptr);
+    line.InsertItem(1, std::move(probe));
+    line.DeleteItem(1);
+    EXPECT_EQ(deleted, 1);
+    line.DeleteItem(7);
+    EXPECT_EQ(line.GetItemCount(), 3);
+
+    // Rows that take no items delete what they are given.
+    CLoopRow loop{CAttributeMap()};
+    EXPECT_FALSE(loop.InsertItem(0, std::make_unique<CProbeItem>(&deleted)));
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(loop.DetachItem(0), nullptr);
+    loop.DeleteItem(0);
+
+    // A line deletes its items with it.
+    {
+        CTextLine owner;
+        owner.InsertItem(0, std::make_unique<CProbeItem>(&deleted));
+    }
+    EXPECT_EQ(deleted, 3);
+}
+
+TEST(ScriptData, Rows) {
+    CScriptData script;
+    CAttributeMap attributes;
+    attributes.Set("LABEL", "b");
+    script.InsertRow(0, std::make_unique<CLabelRow>(attributes));
+    attributes.Set("LABEL", "a");
+    script.InsertRow(0, std::make_unique<CLabelRow>(attributes));
+    script.InsertRow(99, std::make_unique<CTextLine>());
+    ASSERT_EQ(script.GetSize(), 3);
+    EXPECT_STREQ(script[0]->GetLabel(), "a");
+    EXPECT_STREQ(script[1]->GetLabel(), "b");
+    EXPECT_TRUE(script[2]->IsTextLine());
+    EXPECT_EQ(script.GetAt(3), nullptr);
+    EXPECT_EQ(script.GetAt(-1), nullptr);
+    script.DeleteRow(0);
+    EXPECT_STREQ(script[0]->GetLabel(), "b");
+    script.DeleteRow(5);
+    EXPECT_EQ(script.GetSize(), 2);
+}
+
+TEST(ScriptData, Layout) {
+    // Characters have no extent; a tab reaches the next multiple of 32.
+    CTabItem tab;
+    for (auto [x, width] : std::vector<std::pair<int, int>>{{0, 32}, {1, 31}, {31, 1}, {32, 32}, {70, 26}}) {
+        tab.SetPosition(x);
+        EXPECT_EQ(tab.GetExtent(), (CSize{width, 20})) << x;
+    }
+    auto script = ParseScriptText("ab\tc\n\n<WAIT TIME=1>\t\n<SELECT>");
+    CScriptRow* text = script->GetAt(0);
+    text->RecalcLayout();
+    EXPECT_EQ(text->GetExtent(), (CSize{40, 20}));
+    CScriptRow* empty = script->GetAt(1);
+    empty->RecalcLayout();
+    EXPECT_EQ(empty->GetExtent(), (CSize{8, 24}));
+    CScriptRow* command = script->GetAt(2);
+    command->RecalcLayout();
+    CSize box = command->GetItem(0)->GetExtent();
+    int tabWidth = 32 - box.cx % 32;
+    EXPECT_EQ(command->GetExtent(), (CSize{box.cx + tabWidth + 8, box.cy}));
+    EXPECT_EQ(script->GetAt(3)->GetExtent(), (CSize{0, 24}));
+
+    // An item taller than the rest sets the height.
+    int deleted = 0;
+    CTextLine line;
+    line.InsertItem(0, std::make_unique<CProbeItem>(&deleted));
+    line.RecalcLayout();
+    EXPECT_EQ(line.GetExtent(), (CSize{18, 30}));
+}
+
+// What the engine reads of the items: the comment mark and the look-ahead.
+TEST(ScriptData, ItemTextAndCharacters) {
+    auto script = ParseScriptText("a\t;<RUBY TEXT=; RUBY=x><KEYWORD KEYWORD=;><EXP EXP=1><WAIT>");
+    const CScriptRow* row = script->GetAt(0);
+    ASSERT_EQ(row->GetItemCount(), 7);
+    struct Expect {
+        const char* text;
+        bool character;
+    };
+    const Expect expected[] = {{"a", true}, {"", true}, {";", true}, {";", false}, {";", false}, {"", false}, {"", false}};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(row->GetItem(i)->GetText(), expected[i].text) << i;
+        EXPECT_EQ(row->GetItem(i)->IsCharacter(), expected[i].character) << i;
+    }
+    EXPECT_EQ(row->GetItem(1)->m_nFontSize, 100);
+    EXPECT_EQ(row->GetItem(1)->m_nColor, -1);
+    EXPECT_EQ(row->GetBlockKind(), 0);
+    EXPECT_TRUE(row->IsTextLine());
+    EXPECT_STREQ(row->GetLabel(), "");
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "SoundFixtures.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fixture {
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void PutU16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutId(std::vector<uint8_t>& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const std::string& spec) {
+    const std::string id = spec.substr(0, 4);
+    const std::string payload = spec.size() > 5 ? spec.substr(5) : "";
+    PutId(out, id.c_str());
+    PutU32(out, static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    if (payload.size() & 1) out.push_back(0);
+}
+
+}  // namespace
+
+std::vector<int16_t> Sine(double hz, uint32_t rate, uint32_t frames, int channels, double amplitude) {
+    std::vector<int16_t> out;
+    out.reserve(static_cast<size_t>(frames) * channels);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double v = amplitude * std::sin(2.0 * M_PI * hz * i / rate);
+        for (int c = 0; c < channels; ++c) out.push_back(static_cast<int16_t>(std::lround(v)));
+    }
+    return out;
+}
+
+std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples, int bits) {
+    std::vector<uint8_t> out;
+    for (int16_t s : samples) {
+        if (bits == 8) {
+            out.push_back(static_cast<uint8_t>((s >> 8) + 128));
+        } else {
+            PutU16(out, static_cast<uint16_t>(s));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm,
+                              const WaveOptions& o) {
+    std::vector<uint8_t> body;
+    PutId(body, "WAVE");
+    for (const auto& c : o.chunksBeforeFmt) PutChunk(body, c);
+    std::vector<uint8_t> fmt;
+    const uint16_t align = static_cast<uint16_t>(channels * (bits / 8));
+    PutU16(fmt, o.formatTag);
+    PutU16(fmt, channels);
+    PutU32(fmt, rate);
+    PutU32(fmt, rate * align);
+    PutU16(fmt, align);
+    PutU16(fmt, bits);
+    if (o.formatTag != 1) {
+        PutU16(fmt, static_cast<uint16_t>(o.formatExtra.size()));
+        fmt.insert(fmt.end(), o.formatExtra.begin(), o.formatExtra.end());
+    }
+    PutId(body, "fmt ");
+    PutU32(body, o.fmtSizeOverride ? o.fmtSizeOverride : static_cast<uint32_t>(fmt.size()));
+    body.insert(body.end(), fmt.begin(), fmt.end());
+    if (fmt.size() & 1) body.push_back(0);
+    for (const auto& c : o.chunksBeforeData) PutChunk(body, c);
+    PutId(body, "data");
+    PutU32(body, o.dataSizeOverride ? o.dataSizeOverride : static_cast<uint32_t>(pcm.size()));
+    body.insert(body.end(), pcm.begin(), pcm.end());
+    std::vector<uint8_t> out;
+    PutId(out, "RIFF");
+    PutU32(out, static_cast<uint32_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> SShdFrame(int shift, int filter, int flag, const std::vector<int>& nibbles) {
+    std::vector<uint8_t> f(16, 0);
+    f[0] = static_cast<uint8_t>((shift & 0x0F) | ((filter & 0x0F) << 4));
+    f[1] = static_cast<uint8_t>(flag);
+    for (size_t i = 0; i < 28 && i < nibbles.size(); ++i) {
+        const uint8_t n = static_cast<uint8_t>(nibbles[i] & 0x0F);
+        f[2 + i / 2] |= (i & 1) ? static_cast<uint8_t>(n << 4) : n;
+    }
+    return f;
+}
+
+std::vector<uint8_t> MakeSShd(uint32_t rate, uint32_t channels, uint32_t interleave, const std::vector<uint8_t>& frames) {
+    std::vector<uint8_t> out;
+    PutId(out, "SShd");
+    PutU32(out, 0x18);
+    PutU32(out, 0x10);
+    PutU32(out, rate);
+    PutU32(out, channels);
+    PutU32(out, interleave);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    out.insert(out.end(), frames.begin(), frames.end());
+    return out;
+}
+
+std::vector<uint8_t> SShdToneFrames(uint32_t frames, int shift) {
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(frames) * 16);
+    uint32_t t = 0;
+    for (uint32_t f = 0; f < frames; ++f) {
+        std::vector<int> nibbles(28);
+        for (int i = 0; i < 28; ++i, ++t) {
+            const double v = 7.0 * std::sin(2.0 * M_PI * 440.0 * t / 44100.0);
+            nibbles[i] = static_cast<int>(std::lround(v)) & 0x0F;
+        }
+        const auto frame = SShdFrame(shift, 0, 0, nibbles);
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels, uint32_t rate) {
+    std::vector<uint8_t> out;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, static_cast<long>(rate), 0.4f) != 0) {
+        vorbis_info_clear(&vi);
+        return out;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1234);
+    ogg_packet header, comm, code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comm, &code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comm);
+    ogg_stream_packetin(&os, &code);
+    ogg_page og;
+    auto putPage = [&](const ogg_page& page) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    while (ogg_stream_flush(&os, &og) != 0) putPage(og);
+
+    const size_t frames = samples.size() / channels;
+    size_t done = 0;
+    bool eos = false;
+    while (!eos) {
+        const size_t n = std::min<size_t>(1024, frames - done);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i) {
+                for (int c = 0; c < channels; ++c) buf[c][i] = samples[(done + i) * channels + c] / 32768.0f;
+            }
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
+            done += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0) {
+                    putPage(og);
+                    if (ogg_page_eos(&og)) eos = true;
+                }
+            }
+        }
+        if (n == 0 && !eos) {
+            while (ogg_stream_flush(&os, &og) != 0) {
+                putPage(og);
+                if (ogg_page_eos(&og)) eos = true;
+            }
+            eos = true;
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace fixture
