@@ -14,7 +14,7 @@
 #include "engine/Pending.h"
 #include "engine/QuickCommands.h"
 #include "media/ArcFileSystem.h"
-#include "media/FontEffect.h"
+#include "media/GlyphFont.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
 #include "platform/Platform.h"

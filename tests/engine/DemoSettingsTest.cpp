@@ -9,7 +9,7 @@
 
 #include "engine/Engine.h"
 #include "media/ArcFileSystem.h"
-#include "media/FontEffect.h"
+#include "media/GlyphFont.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
 #include "platform/TextCodec.h"
