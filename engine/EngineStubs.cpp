@@ -8,10 +8,6 @@
 // input work.
 #include "engine/Engine.h"
 
-// Until the settings load exists there is nothing to read; the window opens at
-// the built-in size.
-bool CEngine::LoadSettings() { return true; }
-
 // The fade step of the frame loop, for each channel i of m_channels once the
 // channel records exist (engine/SoundFade.h holds the step itself):
 //   StepChannelFades(m_channels[i], ticks, m_strPendingFile[i],
