@@ -14,7 +14,6 @@
 #include "media/Log.h"
 #include "media/Paths.h"
 
-CImageBuffer* g_pExtCharImage = nullptr;
 int g_nBlinkPattern = 0;
 
 namespace {
