@@ -432,7 +432,7 @@ void CEngine::ResetConfig(bool bApply) {
 void CEngine::CreateFonts() {
     static const int kPercent[5] = {50, 75, 100, 150, 200};
     for (int k = 0; k < 5; ++k)
-        m_pFonts[k].reset(pending::NewGlyphFont(this, m_strFontName, m_nFontSize * kPercent[k] / 100));
+        m_pFonts[k].reset(new CGlyphFont(this, m_strFontName, m_nFontSize * kPercent[k] / 100));
 }
 
 std::string CEngine::GetParameter(std::string_view item, std::string_view def) const {
