@@ -95,6 +95,7 @@ struct CLogPage {
     std::string m_strName;
     std::string m_strVoice;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 };
 
 // ---- the slot summary of the save and load screens ----
@@ -201,6 +202,15 @@ public:
     // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
     // readings (wrap after 2^32 ms included), never negative, at most 60.
     static int FramesSince(uint32_t last, uint32_t now);
+    // Told each step of a frame as it starts, with the ticks it hands out
+    // (tests, and the player's --frames option, watch the loop through it).
+    enum class FrameStep { Fades, Update, Pictures, Render, Present };
+    class IFrameProbe {
+    public:
+        virtual ~IFrameProbe() = default;
+        virtual void OnFrameStep(FrameStep step, int ticks) = 0;
+    };
+    IFrameProbe* m_pFrameProbe = nullptr;
 
     // ---- operations the main window and the frame loop call ----
     // Each body that is not built yet is an empty stub in engine/EngineStubs.cpp.
@@ -273,6 +283,9 @@ public:
     bool AreEffectsOff();
     SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
+    void DrawAllLayers();
+    void DrawScreenTransition();
+    void DrawMessageWindow(int mouseX, int mouseY);
     // Script interpreter.
     void RunOpeningScript();
     void PushGosub(int row);
@@ -283,6 +296,10 @@ public:
     void Decide();
     void Cancel();
     void Render(int mouseX, int mouseY);
+    void OnRenderEnd();
+    void DrawMenu(int mouseX, int mouseY);
+    void DrawSystemScreen(int mouseX, int mouseY);
+    void DrawPrompt(int mouseX, int mouseY);
     // Saves and the system file.
     bool SaveSystemData();
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
@@ -449,6 +466,7 @@ public:
     std::string m_strKinsoku;
     std::string m_strKinsokuBreak;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 
     // ---- flow and state commands ----
     std::string m_strSaveTitle;
