@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
 #include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "engine/QuickCommands.h"
 
@@ -109,6 +110,7 @@ protected:
     }
     const std::vector<test::RecordingMessageBox::Shown>& Messages() { return fakes.messageBox.shown; }
 
+    test::SettingsGlobals globals;
     TempGameFolder game;
     test::DisplayFakes fakes;
     CEngine engine;
