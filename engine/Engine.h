@@ -282,6 +282,9 @@ public:
     bool AreEffectsOff();
     SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
+    void DrawAllLayers();
+    void DrawScreenTransition();
+    void DrawMessageWindow(int mouseX, int mouseY);
     // Script interpreter.
     void RunOpeningScript();
     void PushGosub(int row);
@@ -292,6 +295,10 @@ public:
     void Decide();
     void Cancel();
     void Render(int mouseX, int mouseY);
+    void OnRenderEnd();
+    void DrawMenu(int mouseX, int mouseY);
+    void DrawSystemScreen(int mouseX, int mouseY);
+    void DrawPrompt(int mouseX, int mouseY);
     // Saves and the system file.
     bool SaveSystemData();
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
@@ -458,6 +465,7 @@ public:
     std::string m_strKinsoku;
     std::string m_strKinsokuBreak;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 
     // ---- flow and state commands ----
     std::string m_strSaveTitle;

@@ -12,6 +12,9 @@
 
 #include "engine/Engine.h"
 #include "media/ArcWriter.h"
+#include "media/GlyphFont.h"
+#include "media/ImageBuffer.h"
+#include "media/PngWrite.h"
 #include "media/Log.h"
 #include "support/DisplayFakes.h"
 #include "support/TempGameFolder.h"
@@ -34,6 +37,15 @@ protected:
         // A "system" archive, mounted as the settings load mounts it.
         CArcWriter arc;
         arc.Add("readme.txt", std::string_view("demo"));
+        // The cursor and wait-icon picture and the external characters; no frame picture.
+        PngWriteSpec png;
+        png.width = 2;
+        png.height = 1;
+        png.rows = {1, 2, 3, 255, 4, 5, 6, 255};  // two RGBA pixels
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(EncodePng(png, bytes));
+        arc.Add("system.png", bytes);
+        arc.Add("FONT.PNG", bytes);
         ASSERT_TRUE(arc.WriteHostFile(folder.Host("system")));
         ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
     }
@@ -84,6 +96,14 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     EXPECT_TRUE(engine->m_bReady);
     EXPECT_TRUE(engine->m_bVisible);
     EXPECT_TRUE(engine->m_bResyncPending || engine->m_nLagFrames == 0);
+
+    // The system pictures; a missing one is an empty picture.
+    ASSERT_NE(engine->m_pSystemImage, nullptr);
+    EXPECT_EQ(engine->m_pSystemImage->m_nWidth, 2);
+    ASSERT_NE(engine->m_pExtCharImage, nullptr);
+    EXPECT_EQ(g_pExtCharImage, engine->m_pExtCharImage.get());
+    ASSERT_NE(engine->m_pFrameImage, nullptr);
+    EXPECT_FALSE(engine->m_pFrameImage->HasPixels());
 
     // The layer arrays: no pictures, no transitions, opaque.
     ASSERT_EQ(engine->m_ppLayerAnim.size(), 7u);
@@ -181,6 +201,24 @@ TEST_F(Lifecycle, DestroyedWithoutInitialisingOrShuttingDown) {
         // The window goes away without the close road.
     }
     SUCCEED();
+}
+
+TEST_F(Lifecycle, FiveFontsByIntegerPercentages) {
+    struct Case {
+        int size;
+        int sizes[5];
+    } cases[] = {{24, {12, 18, 24, 36, 48}}, {25, {12, 18, 25, 37, 50}}, {1, {1, 1, 1, 1, 2}}};
+    for (const Case& c : cases) {
+        CEngine engine;
+        engine.m_nFontSize = c.size;
+        ASSERT_TRUE(engine.Initialize(&window));
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_NE(engine.m_pFonts[k], nullptr);
+            EXPECT_EQ(engine.m_pFonts[k]->GetSize(), c.sizes[k]) << c.size << " font " << k;
+        }
+        engine.Shutdown();
+        for (const auto& font : engine.m_pFonts) EXPECT_EQ(font, nullptr);
+    }
 }
 
 TEST_F(Lifecycle, LayerCountIsKeptInItsRange) {
