@@ -11,7 +11,6 @@
 #include "base/Number.h"
 #include "base/Sjis.h"
 #include "engine/Engine.h"
-#include "engine/Pending.h"
 #include "engine/QuickCommands.h"
 #include "media/ArcFileSystem.h"
 #include "media/GlyphFont.h"
@@ -434,8 +433,7 @@ void CEngine::ResetConfig(bool bApply) {
 void CEngine::CreateFonts() {
     static const int kPercent[5] = {50, 75, 100, 150, 200};
     for (int k = 0; k < 5; ++k)
-        m_pFonts[k].reset(pending::NewGlyphFont(this, m_strFontName,
-                                                ClampToInt(static_cast<int64_t>(m_nFontSize) * kPercent[k] / 100)));
+        m_pFonts[k].reset(new CGlyphFont(this, m_strFontName, ClampToInt(static_cast<int64_t>(m_nFontSize) * kPercent[k] / 100)));
 }
 
 std::string CEngine::GetParameter(std::string_view item, std::string_view def) const {
