@@ -12,7 +12,6 @@
 // the built-in size.
 bool CEngine::LoadSettings() { return true; }
 
-void CEngine::StepSoundFades(int) {}
 void CEngine::AdvanceLayerPictures(int) {}
 
 namespace {
