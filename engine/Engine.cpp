@@ -10,10 +10,10 @@
 #include "base/Random.h"
 #include "engine/Pending.h"
 #include "media/ArcFileSystem.h"
+#include "media/ImageBuffer.h"
 #include "media/Log.h"
 #include "media/Paths.h"
 
-CImageBuffer* g_pExtCharImage = nullptr;
 int g_nBlinkPattern = 0;
 
 namespace {
@@ -93,13 +93,13 @@ bool CEngine::Initialize(plat::IWindow* window) {
 
     // 8. System pictures, named from the program folder.
     SetBaseFolder(GetRootFolder());
-    m_pSystemImage.reset(pending::NewImage(this, ResolvePath("system\\system.png")));
-    m_pExtCharImage.reset(pending::NewImage(this, ResolvePath("system\\font.png")));
+    m_pSystemImage.reset(new CImageBuffer(this, ResolvePath("system\\system.png"), 1.0f));
+    m_pExtCharImage.reset(new CImageBuffer(this, ResolvePath("system\\font.png"), 1.0f));
     g_pExtCharImage = m_pExtCharImage.get();
     g_nBlinkPattern = GetParameter("目パチ", "") == "短" ? 1 : 0;
     m_pSystemLayout.reset();
     for (auto& face : m_pFaces) face.reset();
-    m_pFrameImage.reset(pending::NewImage(this, ResolvePath("system\\frame.png")));
+    m_pFrameImage.reset(new CImageBuffer(this, ResolvePath("system\\frame.png"), 1.0f));
 
     // 9. The click-wait icon animation (dropped when missing or empty).
     LoadWaitIcon();
@@ -212,6 +212,10 @@ void CEngine::Shutdown() {
 
     // 4. The fonts.
     for (auto& font : m_pFonts) font.reset();
+
+    // 5. The read flags and the integer variables.
+    m_mapScriptReadFlags.clear();
+    m_mapIntVars.clear();
 
     // 6. The display.
     DestroyDisplay();

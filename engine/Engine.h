@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "engine/Screen.h"
+#include "engine/Settings.h"
 #include "engine/VariableStore.h"
+#include "media/CsvTable.h"
 #include "media/Display.h"
 #include "platform/Audio.h"
 
@@ -95,6 +97,7 @@ struct CLogPage {
     std::string m_strName;
     std::string m_strVoice;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 };
 
 // ---- the slot summary of the save and load screens ----
@@ -223,10 +226,18 @@ public:
     // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
     // readings (wrap after 2^32 ms included), never negative, at most 60.
     static int FramesSince(uint32_t last, uint32_t now);
+    // Told each step of a frame as it starts, with the ticks it hands out
+    // (tests, and the player's --frames option, watch the loop through it).
+    enum class FrameStep { Fades, Update, Pictures, Render, Present };
+    class IFrameProbe {
+    public:
+        virtual ~IFrameProbe() = default;
+        virtual void OnFrameStep(FrameStep step, int ticks) = 0;
+    };
+    IFrameProbe* m_pFrameProbe = nullptr;
 
     // ---- operations the main window and the frame loop call ----
     // Each body that is not built yet is an empty stub in engine/EngineStubs.cpp.
-    bool LoadSettings();                     // once, before the window exists; false ends the program
     void StepSoundFades(int ticks);          // the fade step over m_channels
     void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
     // input
@@ -261,6 +272,32 @@ public:
     static std::string FormatDate(std::string_view format, int year, int month, int day, int hour,
                                   int minute, int second);
 
+    // ---- settings, configuration and list tables (engine/Settings.cpp) ----
+    // Once at start-up, before the window exists: mounts the archives, reads
+    // the settings table, resets the configuration, loads the list tables and
+    // the system file.  false (after a message) ends the program.
+    bool LoadSettings();
+    // The configuration back to its defaults and the "コンフィグ" presets, and
+    // every "キーワード" string variable to its default; bApply (the
+    // configuration screen's reset) also rebuilds the fonts and volumes.
+    void ResetConfig(bool bApply);
+    // The "パラメータ" cell of the first row whose "項目" is item (exact
+    // bytes); def when there is none.
+    std::string GetParameter(std::string_view item, std::string_view def = {}) const;
+    // The cell after "パラメータ" of the first row with both item and sub.
+    std::string GetSubParameter(std::string_view item, std::string_view sub, std::string_view def = {}) const;
+    // A boolean setting: on when its value is "あり".
+    bool IsParameterOn(std::string_view item, bool def = false) const;
+    // List table n (ListTable), null outside 0-3.
+    CCsvTable* GetListTable(int n);
+    // Unlock state of a row of list n: 0 locked, -1 all unlocked, else the
+    // album's variant bits; 0 outside the table.
+    int GetUnlockFlags(int n, int row) const;
+    // Marks the rows of list n whose key cell names path (letter case aside).
+    void UnlockByName(int n, std::string_view path);
+    // The five text fonts again, from m_strFontName and m_nFontSize.
+    void CreateFonts();
+
     // ---- operations of parts built later, called from here ----
     // Each has an empty body in one engine/Pending*.cpp file per area until
     // its own work builds it.
@@ -270,6 +307,9 @@ public:
     bool AreEffectsOff();
     SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
+    void DrawAllLayers();
+    void DrawScreenTransition();
+    void DrawMessageWindow(int mouseX, int mouseY);
     // Script interpreter.
     void RunOpeningScript();
     void PushGosub(int row);
@@ -280,8 +320,13 @@ public:
     void Decide();
     void Cancel();
     void Render(int mouseX, int mouseY);
+    void OnRenderEnd();
+    void DrawMenu(int mouseX, int mouseY);
+    void DrawSystemScreen(int mouseX, int mouseY);
+    void DrawPrompt(int mouseX, int mouseY);
     // Saves and the system file.
     bool SaveSystemData();
+    bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     void ClearChoiceHistory();
     // Movies.
     bool OpenMovie();
@@ -290,8 +335,6 @@ public:
     void LoadWaitIcon();
     void HitTestLayers(int x, int y);
     void MarkLayerPicturesDirty(int layer);
-    // Settings (until the settings work lands).
-    std::string GetParameter(const char* item, const char* defaultValue);
 
     // ======================================================================
     // Members, grouped by the part that owns them.
@@ -440,6 +483,7 @@ public:
     std::string m_strKinsoku;
     std::string m_strKinsokuBreak;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 
     // ---- flow and state commands ----
     std::string m_strSaveTitle;
@@ -464,14 +508,27 @@ public:
     // ---- movie playback ----
     // The movie objects (null when no movie) come with the movie work.
 
-    // ---- settings (until the settings work lands) ----
-    int m_nConfig[54] = {};
-    std::string m_strFontName;
-    int m_nFontSize = 24;
+    // ---- settings, configuration and list tables ----
+    CCsvTable m_settings;              // "system\setting.csv"
     std::vector<std::string> m_mapCells;  // map layout cells, map row x time point
-    std::vector<uint32_t> m_timePoints;   // minutes of the day that start each time point
-    int m_nTimeStep = 0;
-    bool m_bActionPoints = false;
+    std::vector<uint32_t> m_timePoints;  // minutes of the day that start each time point
+    int m_nTimeStep = 0;               // minutes the clock advances on returning to the map
+    bool m_bActionPoints = false;      // the action-point rule of the map is on
+    std::string m_strFontName;         // face of the text fonts
+    std::string m_strDefaultFontName;  // default face
+    int m_nFontSize = 24;              // text size in pixels at 100 %
+    uint32_t m_crText = 0xFFFFFFFF;    // text colour (ARGB)
+    int m_nLinePitch = 36;             // line pitch at 100 %
+    uint32_t m_crName = 0xFFFF8080;    // name colour
+    uint32_t m_crReadText = 0;         // colour of read text
+    uint32_t m_crReadChoice = 0;       // colour of choices already taken
+    std::string m_strSaveFolder = "save\\";  // folder of the save files and the system file
+    CVoiceClass m_voiceClasses[kVoiceClassCount];    // voice speakers
+    CVoiceClass m_systemVoiceClasses[kVoiceClassCount];
+    uint32_t m_dwVoiceMask = 0xFFFFFFFF;  // enabled voice speakers, bit per speaker
+    int m_nConfig[kConfigCount] = {};  // one value per CONFIG_ITEMS row
+    CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
+    std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
 
     // ---- sound channels (engine/Sound.cpp, engine/SoundThread.cpp) ----
     // The device and the streaming thread, from the engine's initialisation
@@ -513,8 +570,3 @@ public:
 CScreen* CreateTitleModeScreen(CEngine* engine, bool bPlayTitleVoice);
 CScreen* CreateLogoScreen(CEngine* engine);
 CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layout, const char* bgm, bool bGoto);
-
-// ---- settings values (until the settings work lands) ----
-extern int g_nLayerCount;
-extern int g_nWindowFadeFrames;
-extern int g_nDialogFadeFrames;

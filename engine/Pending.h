@@ -1,5 +1,5 @@
 // Stand-ins for services of the engine's lower layers that are being built in
-// parallel (pictures, fonts, layouts).  Each has the shape
+// parallel (fonts, layouts).  Each has the shape
 // of the real operation; the engine calls them until the real one lands, and
 // each is then replaced by a direct call and removed from here.
 #pragma once
@@ -13,8 +13,7 @@ class CSceneLayout;
 
 namespace pending {
 
-// Pictures, fonts and layouts; null until their code lands.
-CImageBuffer* NewImage(CDisplay* display, const std::string& path);
+// Fonts and layouts; null until their code lands.
 CGlyphFont* NewGlyphFont(CDisplay* display, const std::string& face, int size);
 CSceneLayout* NewLayout(CDisplay* display, const std::string& path);
 RECT LayoutItemRect(CSceneLayout* layout, const char* name);

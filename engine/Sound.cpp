@@ -15,6 +15,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Sound.h"
+#include "engine/SoundFade.h"
 #include "media/Paths.h"
 #include "media/sound/SoundBuffer.h"
 
@@ -187,32 +188,10 @@ void CEngine::FadeOutSound(int channel, int ticks) {
 
 void CEngine::StepSoundFades(int ticks) {
     for (int i = 0; i < kSoundChannels; ++i) {
-        SOUND_CHANNEL& ch = m_channels[i];
-        if (ch.m_nFadeOutLength != 0) {
-            ch.m_nFadeOutTicks = std::min(ch.m_nFadeOutTicks + ticks, ch.m_nFadeOutLength);
-            if (ch.m_nFadeOutTicks >= ch.m_nFadeOutLength) {
-                ch.m_nFadeFromVolume = ch.m_nFadeOutLength = ch.m_nFadeOutTicks = 0;
-                if (!m_strPendingFile[i].empty()) {
-                    // The next file: from 0 when it fades in, else at its volume.
-                    ch.m_nVolume = ch.m_nVolumeFadeLength != 0 ? 0 : ch.m_nTargetVolume;
-                    const std::string next = m_strPendingFile[i];
-                    StartStream(next.c_str(), i, ch.m_bPendingLoop);
-                } else {
-                    StopStream(i);
-                }
-            } else {
-                const int length = ch.m_nFadeOutLength;
-                ch.m_nVolume = (length - ch.m_nFadeOutTicks) * ch.m_nFadeFromVolume / length;
-                ApplyVolume(i);
-            }
-        } else if (ch.m_nVolumeFadeLength != 0) {
-            const int length = ch.m_nVolumeFadeLength;
-            ch.m_nVolumeFadeTicks = std::min(ch.m_nVolumeFadeTicks + ticks, length);
-            const int t = ch.m_nVolumeFadeTicks;
-            ch.m_nVolume = (ch.m_nTargetVolume * t + (length - t) * ch.m_nFadeFromVolume) / length;
-            ApplyVolume(i);
-            if (t >= length) ch.m_nVolumeFadeTicks = ch.m_nVolumeFadeLength = 0;
-        }
+        StepChannelFades(
+            m_channels[i], ticks, m_strPendingFile[i],
+            [&](const std::string& file, bool loop) { StartStream(file.c_str(), i, loop); },
+            [&] { StopStream(i); }, [&] { ApplyVolume(i); });
     }
 }
 

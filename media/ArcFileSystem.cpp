@@ -160,7 +160,7 @@ const ARC_ENTRY* CArcFileSystem::Find(const std::string& upperPath, size_t start
             if (rest.size() <= n || rest.compare(0, n, a.m_strPrefix) != 0 || rest[n] != '\\') continue;
             rest.remove_prefix(n + 1);
         }
-        auto it = a.m_entries.find(std::string(rest));
+        auto it = a.m_entries.find(rest);
         if (it != a.m_entries.end()) {
             index = i;
             return &it->second;

@@ -25,12 +25,19 @@ struct ARC_ENTRY {
     uint32_t size;    // after decoding (for a verbatim member, its stored size)
 };
 
+// Lets the member map be probed with a string_view, without a copy.
+struct ArcNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // One mounted archive.
 class CArcFile {
 public:
     std::string m_strPath;    // as passed to Mount
     std::string m_strPrefix;  // folder prefix, upper case
-    std::unordered_map<std::string, ARC_ENTRY> m_entries;  // upper-case name -> entry
+    // upper-case name -> entry
+    std::unordered_map<std::string, ARC_ENTRY, ArcNameHash, std::equal_to<>> m_entries;
     uint64_t m_nLength = 0;   // archive file length in bytes
 };
 

@@ -150,8 +150,9 @@ bool CArchive::ReadString(std::string& line) {
         }
         line.append(reinterpret_cast<const char*>(start), m_nFill - m_nPos);
         m_nPos = m_nFill;
-        if (!Refill()) return true;  // last line without a line break
+        if (!Refill()) break;  // last line without a line feed
     }
+    // The carriage return of a CR LF, or one that ends the file.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
 }

@@ -127,8 +127,9 @@ public:
     // Up to n bytes; returns how many were read.
     size_t Read(void* dst, size_t n);
     // One line: the bytes up to a line feed; the line feed, and a carriage
-    // return right before it, are removed.  A last line without a line break
-    // is read too.  false when no byte is left.
+    // return right before it, are removed.  A last line without a line feed
+    // is read too (a carriage return ending the file is removed).  A carriage
+    // return elsewhere is a byte of the line.  false when no byte is left.
     bool ReadString(std::string& line);
     // True when every byte has been read.
     bool IsEof() { return m_nPos == m_nFill && !Refill(); }

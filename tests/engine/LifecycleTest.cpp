@@ -12,6 +12,8 @@
 
 #include "engine/Engine.h"
 #include "media/ArcWriter.h"
+#include "media/ImageBuffer.h"
+#include "media/PngWrite.h"
 #include "media/Log.h"
 #include "support/DisplayFakes.h"
 #include "support/TempGameFolder.h"
@@ -34,6 +36,15 @@ protected:
         // A "system" archive, mounted as the settings load mounts it.
         CArcWriter arc;
         arc.Add("readme.txt", std::string_view("demo"));
+        // The cursor and wait-icon picture and the external characters; no frame picture.
+        PngWriteSpec png;
+        png.width = 2;
+        png.height = 1;
+        png.rows = {1, 2, 3, 255, 4, 5, 6, 255};  // two RGBA pixels
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(EncodePng(png, bytes));
+        arc.Add("system.png", bytes);
+        arc.Add("FONT.PNG", bytes);
         ASSERT_TRUE(arc.WriteHostFile(folder.Host("system")));
         ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
     }
@@ -84,6 +95,14 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     EXPECT_TRUE(engine->m_bReady);
     EXPECT_TRUE(engine->m_bVisible);
     EXPECT_TRUE(engine->m_bResyncPending || engine->m_nLagFrames == 0);
+
+    // The system pictures; a missing one is an empty picture.
+    ASSERT_NE(engine->m_pSystemImage, nullptr);
+    EXPECT_EQ(engine->m_pSystemImage->m_nWidth, 2);
+    ASSERT_NE(engine->m_pExtCharImage, nullptr);
+    EXPECT_EQ(g_pExtCharImage, engine->m_pExtCharImage.get());
+    ASSERT_NE(engine->m_pFrameImage, nullptr);
+    EXPECT_FALSE(engine->m_pFrameImage->HasPixels());
 
     // The layer arrays: no pictures, no transitions, opaque.
     ASSERT_EQ(engine->m_ppLayerAnim.size(), 7u);
