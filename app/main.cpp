@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/ScriptApp.h"
+#include "platform/Audio.h"
 #include "platform/SdlPlatform.h"
 #include "platform/TestPlatform.h"
 
@@ -75,6 +76,13 @@ int main(int argc, char** argv) {
         platform = plat::CreateSdlPlatform();
     if (!platform) return 1;
     plat::Set(platform.get());
+    // Sound: SDL's audio device, or the test one (silent, nothing moves) headless.
+    std::unique_ptr<plat::IAudio> audio;
+    if (headless)
+        audio = std::make_unique<plat::TestAudio>();
+    else
+        audio = plat::CreateSdlAudio();
+    plat::SetAudio(audio.get());
 
     int code;
     {
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
             code = app.Run();
         }
     }
+    plat::SetAudio(nullptr);
     plat::Set(nullptr);
     return code;
 }

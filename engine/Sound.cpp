@@ -54,10 +54,10 @@ auto AtRoot(F f) {
 
 // The device's volume for a channel: 1000 x ln(v / 256) hundredths of a
 // decibel (truncated toward zero), -10000 for silence, where v is the
-// configuration value times the channel's volume / 100.  Values from the
-// system file or a script outside their ranges are held to them.
+// configuration value times the channel's volume / 100.  A configuration
+// value from the system file or a volume outside its range is held to it.
 int32_t ChannelVolumeToDevice(int configValue, int volume) {
-    const int64_t v = std::clamp<int64_t>(int64_t{configValue} * volume / 100, 0, 256);
+    const int v = std::clamp(configValue, 0, 256) * std::clamp(volume, 0, 100) / 100;
     if (v == 0) return AUDIO_VOLUME_MIN;
     return static_cast<int32_t>(1000.0 * std::log(static_cast<double>(v) / 256.0));
 }
