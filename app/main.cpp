@@ -70,10 +70,13 @@ int main(int argc, char** argv) {
     if (folder.empty()) folder = DefaultGameFolder();
 
     std::unique_ptr<plat::IPlatform> platform;
-    if (headless)
-        platform = std::make_unique<plat::TestPlatform>();
-    else
+    if (headless) {
+        auto test = std::make_unique<plat::TestPlatform>();
+        test->messageBox.echo = true;
+        platform = std::move(test);
+    } else {
         platform = plat::CreateSdlPlatform();
+    }
     if (!platform) return 1;
     plat::Set(platform.get());
     // Sound: SDL's audio device, or the test one (silent, nothing moves) headless.

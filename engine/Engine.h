@@ -97,7 +97,6 @@ struct CLogPage {
     std::string m_strName;
     std::string m_strVoice;
     std::array<CLogLine, kPageLines> m_lines;
-    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 };
 
 // ---- the slot summary of the save and load screens ----

@@ -17,6 +17,7 @@
 #include "media/GlyphFont.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
+#include "media/SceneLayout.h"
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
 
@@ -420,8 +421,7 @@ void CEngine::ResetConfig(bool bApply) {
         m_nConfig[CONFIG_SCRN] = screenMode;
         // A switch shown by the open system layout goes back to off.
         for (int s = 0; s < 4; ++s) {
-            if (m_pSystemLayout &&
-                !pending::LayoutItemRect(m_pSystemLayout.get(), CONFIG_ITEMS[CONFIG_SWITCH0 + s].labels[0]).IsEmpty())
+            if (m_pSystemLayout && m_pSystemLayout->FindItem(CONFIG_ITEMS[CONFIG_SWITCH0 + s].labels[0]) >= 0)
                 SetVariable("CONFIG_SWITCH" + std::to_string(s), 0);
         }
         CreateFonts();
@@ -432,7 +432,7 @@ void CEngine::ResetConfig(bool bApply) {
 void CEngine::CreateFonts() {
     static const int kPercent[5] = {50, 75, 100, 150, 200};
     for (int k = 0; k < 5; ++k)
-        m_pFonts[k].reset(pending::NewGlyphFont(this, m_strFontName, m_nFontSize * kPercent[k] / 100));
+        m_pFonts[k].reset(new CGlyphFont(this, m_strFontName, m_nFontSize * kPercent[k] / 100));
 }
 
 std::string CEngine::GetParameter(std::string_view item, std::string_view def) const {

@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "media/ArcWriter.h"
+#include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/PngWrite.h"
 #include "media/Log.h"
@@ -200,6 +201,24 @@ TEST_F(Lifecycle, DestroyedWithoutInitialisingOrShuttingDown) {
         // The window goes away without the close road.
     }
     SUCCEED();
+}
+
+TEST_F(Lifecycle, FiveFontsByIntegerPercentages) {
+    struct Case {
+        int size;
+        int sizes[5];
+    } cases[] = {{24, {12, 18, 24, 36, 48}}, {25, {12, 18, 25, 37, 50}}, {1, {1, 1, 1, 1, 2}}};
+    for (const Case& c : cases) {
+        CEngine engine;
+        engine.m_nFontSize = c.size;
+        ASSERT_TRUE(engine.Initialize(&window));
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_NE(engine.m_pFonts[k], nullptr);
+            EXPECT_EQ(engine.m_pFonts[k]->GetSize(), c.sizes[k]) << c.size << " font " << k;
+        }
+        engine.Shutdown();
+        for (const auto& font : engine.m_pFonts) EXPECT_EQ(font, nullptr);
+    }
 }
 
 TEST_F(Lifecycle, LayerCountIsKeptInItsRange) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/Engine.h"
@@ -14,9 +15,11 @@
 #include "media/GlyphFont.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
+#include "media/SceneLayout.h"
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
 #include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "engine/QuickCommands.h"
 
@@ -109,6 +112,7 @@ protected:
     }
     const std::vector<test::RecordingMessageBox::Shown>& Messages() { return fakes.messageBox.shown; }
 
+    test::SettingsGlobals globals;
     TempGameFolder game;
     test::DisplayFakes fakes;
     CEngine engine;
@@ -388,6 +392,24 @@ TEST_F(Settings, ResetConfig) {
     EXPECT_EQ(engine.m_mapStrVars.at("主人公の名前"), "霧島");
     engine.ResetConfig(false);
     EXPECT_EQ(engine.m_nConfig[CONFIG_SCRN], 1);
+}
+
+TEST_F(Settings, ResetConfigTurnsOffTheSwitchesTheOpenScreenShows) {
+    WriteSystem("項目,パラメータ\r\n", false);
+    ASSERT_TRUE(engine.LoadSettings());
+    game.Write("config.scn", std::string("CONTROL\n  NAME スイッチ1OFF\n  POS 0 0 10 10\nCONTROL END\n"
+                                         "CONTROL\n  NAME スイッチ3ON\n  POS 0 20 10 30\nCONTROL END\n"));
+    std::unique_ptr<CSceneLayout> layout(new CSceneLayout(&engine, "config.scn"));
+    for (int s = 0; s < 4; ++s) engine.SetVariable("CONFIG_SWITCH" + std::to_string(s), 1);
+    engine.ResetConfig(false);  // the start-up reset leaves the switches alone
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH1"), 1);
+    engine.m_pSystemLayout.reset(layout.get());
+    engine.ResetConfig(true);
+    engine.m_pSystemLayout.release();
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH0"), 1);
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH1"), 0);
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH2"), 1);
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH3"), 1);  // only the OFF label counts
 }
 
 // Sets an environment variable for one scope.
