@@ -10,18 +10,14 @@
 #include "base/Random.h"
 #include "engine/Pending.h"
 #include "media/ArcFileSystem.h"
+#include "media/ImageBuffer.h"
 #include "media/Log.h"
 #include "media/Paths.h"
-
-CImageBuffer* g_pExtCharImage = nullptr;
 
 namespace {
 
 // Configuration rows read here.
 constexpr int kConfigScrn = 0;
-
-// Fonts at these percentages of the configured size.
-constexpr int kFontPercent[5] = {50, 75, 100, 150, 200};
 
 }  // namespace
 
@@ -86,19 +82,18 @@ bool CEngine::Initialize(plat::IWindow* window) {
     StartSound(window);
     for (int channel = 0; channel < kSoundChannels; ++channel) ApplyVolume(channel);
 
-    // 7. The five text fonts.
-    for (int k = 0; k < 5; ++k)
-        m_pFonts[k].reset(pending::NewGlyphFont(this, m_strFontName, m_nFontSize * kFontPercent[k] / 100));
+    // 7. The five text fonts, at 50, 75, 100, 150 and 200 % of the size.
+    CreateFonts();
 
     // 8. System pictures, named from the program folder.
     SetBaseFolder(GetRootFolder());
-    m_pSystemImage.reset(pending::NewImage(this, ResolvePath("system\\system.png")));
-    m_pExtCharImage.reset(pending::NewImage(this, ResolvePath("system\\font.png")));
+    m_pSystemImage.reset(new CImageBuffer(this, ResolvePath("system\\system.png"), 1.0f));
+    m_pExtCharImage.reset(new CImageBuffer(this, ResolvePath("system\\font.png"), 1.0f));
     g_pExtCharImage = m_pExtCharImage.get();
     g_nBlinkPattern = GetParameter("目パチ", "") == "短" ? 1 : 0;
     m_pSystemLayout.reset();
     for (auto& face : m_pFaces) face.reset();
-    m_pFrameImage.reset(pending::NewImage(this, ResolvePath("system\\frame.png")));
+    m_pFrameImage.reset(new CImageBuffer(this, ResolvePath("system\\frame.png"), 1.0f));
 
     // 9. The click-wait icon animation (dropped when missing or empty).
     LoadWaitIcon();
@@ -211,6 +206,10 @@ void CEngine::Shutdown() {
 
     // 4. The fonts.
     for (auto& font : m_pFonts) font.reset();
+
+    // 5. The read flags and the integer variables.
+    m_mapScriptReadFlags.clear();
+    m_mapIntVars.clear();
 
     // 6. The display.
     DestroyDisplay();

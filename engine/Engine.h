@@ -18,11 +18,15 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/Screen.h"
+#include "engine/Settings.h"
 #include "engine/VariableStore.h"
+#include "media/CsvTable.h"
 #include "media/Display.h"
+#include "platform/Audio.h"
 
 class CScriptData;
 class CGlyphFont;
@@ -137,6 +141,28 @@ constexpr int kSoundChannels = 5;
 constexpr int kVoiceClassCount = 32;
 constexpr int kChoiceHistoryCount = 8;
 
+// ---- sound channels ----
+class CStreamBuffer;
+constexpr int kSoundChannelEffects = 0;   // sound effects
+constexpr int kSoundChannelMusic = 1;
+constexpr int kSoundChannelEffects2 = 2;  // second sound effects
+constexpr int kSoundChannelVoice = 3;
+constexpr int kSoundChannelSystem = 4;    // system sounds
+// The state of one sound channel.  The streaming thread reaches m_pStream and
+// m_bLoop under m_csSound; everything else is the main thread's.
+struct SOUND_CHANNEL {
+    Owned<CStreamBuffer> m_pStream;  // a stopped stream stays until replaced
+    bool m_bLoop = false;            // loop flag of every refill
+    int m_nVolume = 0;               // current volume 0-100
+    int m_nFadeFromVolume = 0;       // volume at which the running fade began
+    int m_nTargetVolume = 0;         // volume of the last play request, 0-100
+    int m_nFadeOutTicks = 0;
+    int m_nFadeOutLength = 0;        // 0 = no fade-out
+    int m_nVolumeFadeTicks = 0;
+    int m_nVolumeFadeLength = 0;     // 0 = no volume fade
+    bool m_bPendingLoop = false;     // loop flag of the file waiting for the fade-out's end
+};
+
 // Process-wide companions: the external-character picture read by the fonts
 // and the eye-blink timing row of the animations ("目パチ" "短" gives 1).
 extern CImageBuffer* g_pExtCharImage;
@@ -199,10 +225,18 @@ public:
     // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
     // readings (wrap after 2^32 ms included), never negative, at most 60.
     static int FramesSince(uint32_t last, uint32_t now);
+    // Told each step of a frame as it starts, with the ticks it hands out
+    // (tests, and the player's --frames option, watch the loop through it).
+    enum class FrameStep { Fades, Update, Pictures, Render, Present };
+    class IFrameProbe {
+    public:
+        virtual ~IFrameProbe() = default;
+        virtual void OnFrameStep(FrameStep step, int ticks) = 0;
+    };
+    IFrameProbe* m_pFrameProbe = nullptr;
 
     // ---- operations the main window and the frame loop call ----
     // Each body that is not built yet is an empty stub in engine/EngineStubs.cpp.
-    bool LoadSettings();                     // once, before the window exists; false ends the program
     void StepSoundFades(int ticks);          // the fade step over m_channels
     void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
     // input
@@ -237,6 +271,32 @@ public:
     static std::string FormatDate(std::string_view format, int year, int month, int day, int hour,
                                   int minute, int second);
 
+    // ---- settings, configuration and list tables (engine/Settings.cpp) ----
+    // Once at start-up, before the window exists: mounts the archives, reads
+    // the settings table, resets the configuration, loads the list tables and
+    // the system file.  false (after a message) ends the program.
+    bool LoadSettings();
+    // The configuration back to its defaults and the "コンフィグ" presets, and
+    // every "キーワード" string variable to its default; bApply (the
+    // configuration screen's reset) also rebuilds the fonts and volumes.
+    void ResetConfig(bool bApply);
+    // The "パラメータ" cell of the first row whose "項目" is item (exact
+    // bytes); def when there is none.
+    std::string GetParameter(std::string_view item, std::string_view def = {}) const;
+    // The cell after "パラメータ" of the first row with both item and sub.
+    std::string GetSubParameter(std::string_view item, std::string_view sub, std::string_view def = {}) const;
+    // A boolean setting: on when its value is "あり".
+    bool IsParameterOn(std::string_view item, bool def = false) const;
+    // List table n (ListTable), null outside 0-3.
+    CCsvTable* GetListTable(int n);
+    // Unlock state of a row of list n: 0 locked, -1 all unlocked, else the
+    // album's variant bits; 0 outside the table.
+    int GetUnlockFlags(int n, int row) const;
+    // Marks the rows of list n whose key cell names path (letter case aside).
+    void UnlockByName(int n, std::string_view path);
+    // The five text fonts again, from m_strFontName and m_nFontSize.
+    void CreateFonts();
+
     // ---- operations of parts built later, called from here ----
     // Each has an empty body in one engine/Pending*.cpp file per area until
     // its own work builds it.
@@ -246,6 +306,9 @@ public:
     bool AreEffectsOff();
     SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
+    void DrawAllLayers();
+    void DrawScreenTransition();
+    void DrawMessageWindow(int mouseX, int mouseY);
     // Script interpreter.
     void RunOpeningScript();
     void PushGosub(int row);
@@ -256,25 +319,21 @@ public:
     void Decide();
     void Cancel();
     void Render(int mouseX, int mouseY);
+    void OnRenderEnd();
+    void DrawMenu(int mouseX, int mouseY);
+    void DrawSystemScreen(int mouseX, int mouseY);
+    void DrawPrompt(int mouseX, int mouseY);
     // Saves and the system file.
     bool SaveSystemData();
+    bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     void ClearChoiceHistory();
     // Movies.
     bool OpenMovie();
     void CloseMovie();
-    // Sound channels.
-    bool StartSound(plat::IWindow* window);
-    void StopSound();
-    void ApplyVolume(int channel);
-    bool IsSoundPlaying(int channel);
-    bool IsSoundFadingOut(int channel);
-    void FadeOutSound(int channel, int ticks);
     // Animations: the parts of the lifecycle and the update that need CAnimation.
     void LoadWaitIcon();
     void HitTestLayers(int x, int y);
     void MarkLayerPicturesDirty(int layer);
-    // Settings (until the settings work lands).
-    std::string GetParameter(const char* item, const char* defaultValue);
 
     // ======================================================================
     // Members, grouped by the part that owns them.
@@ -423,6 +482,7 @@ public:
     std::string m_strKinsoku;
     std::string m_strKinsokuBreak;
     std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 
     // ---- flow and state commands ----
     std::string m_strSaveTitle;
@@ -447,16 +507,60 @@ public:
     // ---- movie playback ----
     // The movie objects (null when no movie) come with the movie work.
 
-    // ---- settings (until the settings work lands) ----
-    int m_nConfig[54] = {};
-    std::string m_strFontName;
-    int m_nFontSize = 24;
+    // ---- settings, configuration and list tables ----
+    CCsvTable m_settings;              // "system\setting.csv"
     std::vector<std::string> m_mapCells;  // map layout cells, map row x time point
-    std::vector<uint32_t> m_timePoints;   // minutes of the day that start each time point
-    int m_nTimeStep = 0;
-    bool m_bActionPoints = false;
+    std::vector<uint32_t> m_timePoints;  // minutes of the day that start each time point
+    int m_nTimeStep = 0;               // minutes the clock advances on returning to the map
+    bool m_bActionPoints = false;      // the action-point rule of the map is on
+    std::string m_strFontName;         // face of the text fonts
+    std::string m_strDefaultFontName;  // default face
+    int m_nFontSize = 24;              // text size in pixels at 100 %
+    uint32_t m_crText = 0xFFFFFFFF;    // text colour (ARGB)
+    int m_nLinePitch = 36;             // line pitch at 100 %
+    uint32_t m_crName = 0xFFFF8080;    // name colour
+    uint32_t m_crReadText = 0;         // colour of read text
+    uint32_t m_crReadChoice = 0;       // colour of choices already taken
+    std::string m_strSaveFolder = "save\\";  // folder of the save files and the system file
+    CVoiceClass m_voiceClasses[kVoiceClassCount];    // voice speakers
+    CVoiceClass m_systemVoiceClasses[kVoiceClassCount];
+    uint32_t m_dwVoiceMask = 0xFFFFFFFF;  // enabled voice speakers, bit per speaker
+    int m_nConfig[kConfigCount] = {};  // one value per CONFIG_ITEMS row
+    CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
+    std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
 
-    // ---- sound channels ----
+    // ---- sound channels (engine/Sound.cpp, engine/SoundThread.cpp) ----
+    // The device and the streaming thread, from the engine's initialisation
+    // to its shutdown.  Without a device every channel operation does nothing.
+    bool StartSound(plat::IWindow* window);
+    void StopSound();
+    // Plays file on a channel: looping, waited for (mode 12), fading in over
+    // fadeInTicks, at volume 0-100; music already playing is faded out first
+    // (a cross-fade).  bLogVoice makes a voice the page's voice.
+    void PlaySoundFile(const char* file, int channel, bool bLoop, bool bWait, int fadeInTicks, int volume,
+                       bool bLogVoice);
+    void FadeOutSound(int channel, int ticks);
+    // Sounds, music and system voices named by the settings.
+    void PlaySystemSE(const char* settingName);
+    void PlaySystemBGM(const char* settingName);
+    void PlaySystemVoice(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool IsSoundPlaying(int channel);
+    bool IsSoundFadingOut(int channel);
+    // The low-level steps, also used by the fade step, the configuration
+    // screen and the settings reset.
+    void StartStream(const char* file, int channel, bool bLoop);
+    void StopStream(int channel);
+    void ApplyVolume(int channel);
+    // The streaming thread's body: refills streams as their events fire.
+    static int StreamThreadProc(CEngine* engine);
+
+    std::array<SOUND_CHANNEL, kSoundChannels> m_channels;
+    std::array<std::string, kSoundChannels> m_strPendingFile;  // started when the fade-out ends; "" = stop
+    std::map<int, std::string> m_mapLoopFiles;  // looping file on each channel (saved with the game)
+    std::string m_strLastSystemSE;              // setting name of the last system sound
+    plat::EventSet m_hStreamEvents{kSoundChannels};  // one auto-reset refill event per channel
+    std::thread m_hStreamThread;
+    std::thread::id m_dwStreamThreadId;
     std::recursive_mutex m_csSound;  // guards the channels' streams between the threads
     Owned<CSoundDevice> m_pSoundDevice;
 };
@@ -465,8 +569,3 @@ public:
 CScreen* CreateTitleModeScreen(CEngine* engine, bool bPlayTitleVoice);
 CScreen* CreateLogoScreen(CEngine* engine);
 CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layout, const char* bgm, bool bGoto);
-
-// ---- settings values (until the settings work lands) ----
-extern int g_nLayerCount;
-extern int g_nWindowFadeFrames;
-extern int g_nDialogFadeFrames;

@@ -8,11 +8,13 @@
 // input work.
 #include "engine/Engine.h"
 
-// Until the settings load exists there is nothing to read; the window opens at
-// the built-in size.
-bool CEngine::LoadSettings() { return true; }
-
-void CEngine::StepSoundFades(int) {}
+// Layer pictures and name-box faces, once animations exist:
+// - for every layer i below g_nLayerCount: m_ppLayerAnim[i]->Advance(ticks)
+//   and m_ppLayerPrevAnim[i]->Advance(ticks) where present;
+// - for j = 0, 1 with m_pFaces[j]: the item of m_pWindowLayout named "顔"
+//   (j = 0) or "顔2" (the format "顔%d" with 2, j = 1) places the face with
+//   SetPosition(item left, item top, zoom 1.0, flags 0), at (0, 0) when the
+//   item is missing; then m_pFaces[j]->Advance(ticks).
 void CEngine::AdvanceLayerPictures(int) {}
 
 namespace {
@@ -68,6 +70,3 @@ void CEngine::PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam) 
 }
 
 std::string CEngine::GetGameTitle() { return GetParameter("タイトル", ""); }
-
-// The frame clock's resynchronisation: nothing to count until the frame loop lands.
-int CEngine::ResyncClock() { return 0; }

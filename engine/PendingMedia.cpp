@@ -4,18 +4,12 @@
 #include "engine/Pending.h"
 
 template <>
-void EngineDelete<CImageBuffer>::operator()(CImageBuffer*) const {}
-template <>
-void EngineDelete<CGlyphFont>::operator()(CGlyphFont*) const {}
-template <>
 void EngineDelete<CSceneLayout>::operator()(CSceneLayout*) const {}
 template <>
 void EngineDelete<CAnimation>::operator()(CAnimation*) const {}
 
 namespace pending {
 
-CImageBuffer* NewImage(CDisplay*, const std::string&) { return nullptr; }
-CGlyphFont* NewGlyphFont(CDisplay*, const std::string&, int) { return nullptr; }
 CSceneLayout* NewLayout(CDisplay*, const std::string&) { return nullptr; }
 RECT LayoutItemRect(CSceneLayout*, const char*) { return RECT{}; }
 void LayoutMarkDirty(CSceneLayout*, const char*) {}

@@ -4,3 +4,5 @@
 
 bool CEngine::SaveSystemData() { return true; }
 void CEngine::ClearChoiceHistory() {}
+// No system file yet: the defaults stay in force.
+bool CEngine::LoadSystemData() { return false; }

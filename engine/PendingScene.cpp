@@ -8,3 +8,6 @@ bool CEngine::IsSkipping() { return false; }
 bool CEngine::AreEffectsOff() { return false; }
 SIZE CEngine::GetWaitIconSize() { return SIZE{}; }
 void CEngine::SetScreenEffect(int) {}
+void CEngine::DrawAllLayers() {}
+void CEngine::DrawScreenTransition() {}
+void CEngine::DrawMessageWindow(int, int) {}

@@ -2,11 +2,6 @@
 // work builds them.  Each body stays empty until then.
 #include "engine/Engine.h"
 
-template <>
-void EngineDelete<CScriptData>::operator()(CScriptData*) const {
-    // No script can exist before the parser lands.
-}
-
 void CEngine::RunOpeningScript() {}
 void CEngine::PushGosub(int) {}
 void CEngine::SetChoiceLayout(const char*) {}

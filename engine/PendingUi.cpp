@@ -1,11 +1,13 @@
-// System-screen and render operations the engine core calls before the
+// System-screen operations and the drawing of the system screens the engine core calls before the
 // system-screen work builds them.  Each body stays empty until then, except
 // that a cancel request already reaches the current modal screen.
 #include "engine/Engine.h"
 
 void CEngine::OpenSystemScreen(int) {}
 void CEngine::Decide() {}
-void CEngine::Render(int, int) {}
+void CEngine::DrawMenu(int, int) {}
+void CEngine::DrawSystemScreen(int, int) {}
+void CEngine::DrawPrompt(int, int) {}
 
 void CEngine::Cancel() {
     // The current screen is offered the request first; a screen that consumes

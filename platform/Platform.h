@@ -228,7 +228,8 @@ public:
     virtual ISingleInstance& SingleInstance() = 0;
 };
 
-// The process-wide platform used by the engine; set once by main or a test.
+// The process-wide platform used by the engine; set by main or a test.  Until
+// one is set (or after Set(nullptr)), Get gives a process-wide test platform.
 IPlatform& Get();
 void Set(IPlatform* platform);
 

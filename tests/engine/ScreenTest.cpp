@@ -210,6 +210,30 @@ TEST(Screen, OpenSystemScreenFreezesTheScreen) {
                             "a.Cancel"}));
 }
 
+TEST(Screen, RenderDrawsTheScreenUnlessASystemScreenCoversIt) {
+    Trace trace;
+    CEngine engine;
+    engine.m_nMode = 17;
+    engine.SetScreen(new MockScreen("a", &trace));
+    engine.Render(0, 0);
+    EXPECT_EQ(trace, (Trace{"a.Draw"}));
+    // Under a system screen that is still fading in the screen is drawn too.
+    engine.m_nSystemScreen = 2;
+    engine.m_nSystemFade = g_nDialogFadeFrames - 1;
+    engine.Render(0, 0);
+    EXPECT_EQ(trace.size(), 2u);
+    // Fully covered: not drawn.
+    engine.m_nSystemFade = g_nDialogFadeFrames;
+    engine.Render(0, 0);
+    EXPECT_EQ(trace.size(), 2u);
+    // A movie draws nothing.
+    engine.m_nSystemScreen = 0;
+    engine.m_nSystemFade = 0;
+    engine.m_nMode = 15;
+    engine.Render(0, 0);
+    EXPECT_EQ(trace.size(), 2u);
+}
+
 TEST(Screen, NoScreenNoForwarding) {
     CEngine engine;
     EXPECT_FALSE(engine.ForwardMouseMove(0, 1, 2));

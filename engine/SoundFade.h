@@ -1,0 +1,48 @@
+// One frame's step of a sound channel's fades, run for every channel by the
+// frame loop before anything else of the frame (so fades go on during movies).
+//
+// A fade-out takes precedence over a volume fade.  When a fade-out ends, the
+// channel's pending file (a cross-fade) starts at volume 0 if a volume fade is
+// set up to raise it, else at its target volume; with no pending file the
+// channel stops.  The volume fade then starts on the next frame.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+// Channel: the engine's channel record (m_nVolume, m_nFadeFromVolume,
+// m_nTargetVolume, m_nFadeOutTicks, m_nFadeOutLength, m_nVolumeFadeTicks,
+// m_nVolumeFadeLength, m_bPendingLoop).  start(file, loop), stop() and apply()
+// are the channel's StartStream, StopStream and ApplyVolume.
+template <class Channel, class Start, class Stop, class Apply>
+void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Start start, Stop stop, Apply apply) {
+    if (c.m_nFadeOutLength != 0) {
+        c.m_nFadeOutTicks = std::min(c.m_nFadeOutTicks + ticks, c.m_nFadeOutLength);
+        if (c.m_nFadeOutTicks == c.m_nFadeOutLength) {
+            c.m_nFadeFromVolume = 0;
+            c.m_nFadeOutLength = 0;
+            c.m_nFadeOutTicks = 0;
+            if (!pendingFile.empty()) {
+                c.m_nVolume = c.m_nVolumeFadeLength != 0 ? 0 : c.m_nTargetVolume;
+                const std::string file = pendingFile;  // starting may clear the pending name
+                start(file, static_cast<bool>(c.m_bPendingLoop));
+            } else {
+                stop();
+            }
+        } else {
+            const int length = c.m_nFadeOutLength;
+            c.m_nVolume = (length - c.m_nFadeOutTicks) * c.m_nFadeFromVolume / length;
+            apply();
+        }
+    } else if (c.m_nVolumeFadeLength != 0) {
+        const int length = c.m_nVolumeFadeLength;
+        c.m_nVolumeFadeTicks = std::min(c.m_nVolumeFadeTicks + ticks, length);
+        const int t = c.m_nVolumeFadeTicks;
+        c.m_nVolume = (c.m_nTargetVolume * t + (length - t) * c.m_nFadeFromVolume) / length;
+        apply();
+        if (t >= length) {
+            c.m_nVolumeFadeTicks = 0;
+            c.m_nVolumeFadeLength = 0;
+        }
+    }
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "media/Display.h"
+#include "media/GlyphFont.h"
+#include "media/ImageDecode.h"
+#include "platform/Glyphs.h"
+#include "support/DisplayFakes.h"
+#include "support/PictureDump.h"
+
+namespace {
+
+constexpr uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return a << 24 | r << 16 | g << 8 | b; }
+
+// The box font in place of the real faces, the effect globals reset.
+struct GlyphFontTest : ::testing::Test {
+    test::DisplayFakes fakes;
+    CDisplay display;
+    std::unique_ptr<plat::IGlyphs> box = plat::CreateBoxGlyphs();
+    int W = 64, H = 32;
+
+    void SetUp() override {
+        plat::SetGlyphs(box.get());
+        ASSERT_TRUE(fakes.Create(display, W, H));
+    }
+    void TearDown() override {
+        if (HasFailure()) testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
+        plat::SetGlyphs(nullptr);
+        g_nFontEffect = 0;
+        g_crFontEffect = 0;
+        g_pExtCharImage = nullptr;
+    }
+    uint32_t At(int x, int y) const { return display.m_pBits[y * W + x]; }
+    std::vector<uint32_t> Screen() const { return {display.m_pBits, display.m_pBits + W * H}; }
+    void Clear() { std::fill(display.m_pBits, display.m_pBits + W * H, 0); }
+};
+
+// n distinct double-byte characters: 0x889F onwards (kanji rows).
+std::string Kanji(int index) {
+    const int lead = 0x88 + index / 94, trail = 0x9F + index % 94;
+    std::string s;
+    s += static_cast<char>(lead);
+    s += static_cast<char>(trail <= 0xFC ? trail : 0x40 + (trail - 0xFD));
+    return s;
+}
+
+TEST_F(GlyphFontTest, MeasuresByCharacterKind) {
+    struct Case { int size; std::string text; int width; };
+    const std::vector<Case> cases = {
+        {24, "abc", 36},
+        {24, "あ", 24},
+        {25, "a", 12},
+        {25, "aあ", 37},
+        {24, "\x82", 12},         // a lead byte at the end is a single byte
+        {24, "a\x82", 24},
+        {24, "\xB1\xB2", 24},     // half-width katakana are single bytes
+        {24, std::string("ab\0cd", 5), 24},  // the text ends at a NUL
+        {24, "", 0},
+    };
+    for (const Case& c : cases) {
+        CGlyphFont font(&display, "ＭＳ ゴシック", c.size);
+        const SIZE s = font.MeasureText(c.text);
+        EXPECT_EQ(s.cx, c.width) << c.text;
+        EXPECT_EQ(s.cy, c.size);
+    }
+}
+
+TEST_F(GlyphFontTest, SizesOutsideTheCacheAreClamped) {
+    CGlyphFont tiny(&display, "x", 0), huge(&display, "x", 300), one(&display, "x", 1);
+    EXPECT_EQ(tiny.GetSize(), 1);
+    EXPECT_EQ(huge.GetSize(), 256);
+    EXPECT_EQ(huge.CellCount(), 1);
+    // Size 1 has 65536 cells: every index must still chain.
+    EXPECT_EQ(one.CellCount(), 65536);
+    EXPECT_EQ(one.LruTail(), 65535);
+    one.DrawString(0, 0, "ab", 0xFFFFFFFF);
+    EXPECT_EQ(one.LruTail(), 65533);
+    EXPECT_EQ(one.Cell(one.LruHead()).code, 'b');
+    huge.DrawString(0, 0, "あい", 0xFFFFFFFF);  // one cell, reused for each character
+    EXPECT_EQ(huge.RenderCount(), 2);
+}
+
+TEST_F(GlyphFontTest, CacheReplacesTheLeastRecentlyUsed) {
+    CGlyphFont font(&display, "ＭＳ ゴシック", 24);
+    ASSERT_EQ(font.CellsPerRow(), 10);
+    ASSERT_EQ(font.CellCount(), 100);
+    const int first = font.GetGlyphCell(0x41);
+    EXPECT_EQ(first, 99);  // the tail of a fresh cache is the last cell
+    for (int i = 0; i < 99; ++i) font.GetGlyphCell(static_cast<uint16_t>(0x100 + i));
+    EXPECT_EQ(font.RenderCount(), 100);
+    font.GetGlyphCell(0x41);  // a hit: no render, now the most recent
+    EXPECT_EQ(font.RenderCount(), 100);
+    EXPECT_EQ(font.LruHead(), first);
+    font.GetGlyphCell(0x42);  // evicts the oldest, 0x100
+    EXPECT_EQ(font.RenderCount(), 101);
+    font.GetGlyphCell(0x100);  // rendered again
+    EXPECT_EQ(font.RenderCount(), 102);
+    EXPECT_EQ(font.GetGlyphCell(0x41), first);
+
+    // 101 different characters drawn: the first one is rendered again next time.
+    CGlyphFont fresh(&display, "ＭＳ ゴシック", 24);
+    std::string text;
+    for (int i = 0; i < 101; ++i) text += Kanji(i);
+    fresh.DrawString(0, 0, text, 0xFFFFFFFF);
+    EXPECT_EQ(fresh.RenderCount(), 101);
+    fresh.DrawString(0, 0, Kanji(0), 0xFFFFFFFF);
+    EXPECT_EQ(fresh.RenderCount(), 102);
+    fresh.DrawString(0, 0, Kanji(100), 0xFFFFFFFF);
+    EXPECT_EQ(fresh.RenderCount(), 102);
+}
+
+TEST_F(GlyphFontTest, BoxFilterAveragesSixteenCoverageSamples) {
+    // Size 6: em 24, the box font inks [3, 9) x [3, 21) for a single byte.
+    CGlyphFont font(&display, "box", 6);
+    const int cell = font.GetGlyphCell('A');
+    const int cx = (cell % font.CellsPerRow()) * 6, cy = (cell / font.CellsPerRow()) * 6;
+    auto alpha = [&](int j, int i) { return font.CachePicture().PixelAt(cx + j, cy + i) >> 24; };
+    EXPECT_EQ(alpha(0, 0), 255u * 1 >> 4);   // one of 16 samples inked
+    EXPECT_EQ(alpha(0, 1), 255u * 4 >> 4);   // one column of four
+    EXPECT_EQ(alpha(1, 1), 255u);
+    EXPECT_EQ(alpha(2, 1), 255u * 4 >> 4);
+    EXPECT_EQ(alpha(1, 5), 255u * 4 >> 4);   // one row of four
+    EXPECT_EQ(alpha(3, 3), 0u);
+    EXPECT_EQ(font.CachePicture().PixelAt(cx + 1, cy + 1) & 0xFFFFFF, 0xFFFFFFu);  // white
+}
+
+TEST_F(GlyphFontTest, EffectPassesAndOffsets) {
+    // Size 8: em 32, a single byte inks cell columns 1-2, rows 1-6, fully.
+    CGlyphFont font(&display, "box", 8);
+    const uint32_t blue = Bgra(0, 0, 255, 255), white = 0xFFFFFFFF;
+    g_crFontEffect = 0x000000FF;  // its alpha is not used: the text colour's is
+
+    g_nFontEffect = 2;  // outline: four copies at (2,2) (0,2) (2,0) (0,0), the face at (1,1)
+    font.DrawString(0, 0, "A", white);
+    EXPECT_EQ(At(1, 1), blue);
+    EXPECT_EQ(At(2, 2), white);
+    EXPECT_EQ(At(3, 7), white);
+    EXPECT_EQ(At(4, 1), blue);
+    EXPECT_EQ(At(4, 8), blue);
+    EXPECT_EQ(At(1, 8), blue);
+    EXPECT_EQ(At(5, 5), 0u);
+    EXPECT_EQ(At(0, 0), 0u);
+
+    Clear();
+    g_nFontEffect = 1;  // shadow at (1,0) (0,1) (1,1) under the face at (0,0)
+    font.DrawString(0, 0, "A", white);
+    EXPECT_EQ(At(1, 1), white);
+    EXPECT_EQ(At(3, 7), blue);
+    EXPECT_EQ(At(3, 1), blue);
+    EXPECT_EQ(At(1, 7), blue);
+    EXPECT_EQ(At(0, 1), 0u);
+
+    Clear();
+    g_nFontEffect = 6;  // outline with the effect pass left out: the face alone, at (1,1)
+    font.DrawString(0, 0, "A", white);
+    EXPECT_EQ(At(1, 1), 0u);
+    EXPECT_EQ(At(2, 2), white);
+    const std::vector<uint32_t> faceOnly = Screen();
+    EXPECT_EQ(std::count(faceOnly.begin(), faceOnly.end(), white), 2 * 6);
+    EXPECT_EQ(std::count(faceOnly.begin(), faceOnly.end(), blue), 0);
+
+    Clear();
+    g_nFontEffect = 10;  // the effect pass alone, in the text colour's alpha
+    font.DrawString(0, 0, "A", 0x80FFFFFF);
+    EXPECT_EQ(At(2, 2) & 0xFFFF00, 0u);
+    EXPECT_GT(At(2, 2) & 0xFF, 0u);
+    EXPECT_LT(At(2, 2) & 0xFF, 255u);
+
+    // Each pass starts at x; characters advance by size / 2 and size.
+    Clear();
+    g_nFontEffect = 0;
+    font.DrawString(10, 0, "Aあ", white);
+    EXPECT_EQ(At(11, 1), white);
+    EXPECT_EQ(At(14, 1), 0u);
+    EXPECT_EQ(At(15, 1), white);  // "あ" starts at 14, inks columns 1-6
+    EXPECT_EQ(At(20, 1), white);
+    EXPECT_EQ(At(21, 1), 0u);
+}
+
+TEST_F(GlyphFontTest, WhiteAndColouredTextBlendTheCoverage) {
+    CGlyphFont font(&display, "box", 6);
+    font.DrawString(0, 0, "A", 0xFFFFFFFF);  // a blit of the cell
+    EXPECT_EQ(At(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(0, 1), Bgra(63, 63, 63, 63));  // coverage 63: W = 32
+    font.DrawString(0, 8, "A", 0xFFFF0000);  // tinted: through the triangles
+    EXPECT_EQ(At(1, 9), Bgra(255, 0, 0, 255));
+    EXPECT_EQ(At(0, 9), Bgra(63, 0, 0, 63));
+}
+
+TEST_F(GlyphFontTest, ExternalCharactersComeFromTheFontPicture) {
+    // Cells of 8 x 8; cell n has red = n x 10, green = x, blue = y.
+    DecodedImage d;
+    d.width = 8 * 8;
+    d.height = 8;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < d.width; ++x) d.pixels.push_back(Bgra((x / 8) * 10, (x % 8) * 8, y * 8, 200));
+    CImageBuffer picture(&display, std::move(d));
+    g_pExtCharImage = &picture;
+
+    CGlyphFont same(&display, "box", 8);  // one sample column per picture column
+    int cell = same.GetGlyphCell(0x45F0);  // F0 45: cell 5
+    int cx = (cell % same.CellsPerRow()) * 8, cy = (cell / same.CellsPerRow()) * 8;
+    EXPECT_EQ(same.CachePicture().PixelAt(cx + 3, cy + 6), Bgra(50, 24, 48, 200));
+
+    CGlyphFont half(&display, "box", 4);  // each pixel averages a 2 x 2 block
+    cell = half.GetGlyphCell(0x45F0);
+    cx = (cell % half.CellsPerRow()) * 4, cy = (cell / half.CellsPerRow()) * 4;
+    EXPECT_EQ(half.CachePicture().PixelAt(cx + 1, cy + 2), Bgra(50, (16 + 24) / 2, (32 + 40) / 2, 200));
+
+    // Drawn in the picture's colours tinted by the text colour.
+    // Pixel (50, 20, 36, alpha 200): tint 64 halves the colour to (25, 10, 18),
+    // W = floor(0xC8321424 x 129 / 2^32) = 100.
+    half.DrawString(0, 0, "\xF0\x45", 0xFF808080);
+    EXPECT_EQ(At(1, 2), Bgra(19, 7, 14, 199));
+
+    // Trail bytes below 0x40 and a missing picture go to the font.
+    // (F0 3F is no character, so the font leaves it blank: white at alpha 0.)
+    const int low = half.GetGlyphCell(0x3FF0);
+    EXPECT_EQ(half.CachePicture().PixelAt((low % half.CellsPerRow()) * 4 + 1, (low / half.CellsPerRow()) * 4 + 1),
+              0x00FFFFFFu);
+    g_pExtCharImage = nullptr;
+    CGlyphFont none(&display, "box", 8);
+    cell = none.GetGlyphCell(0x45F0);
+    EXPECT_EQ(none.CachePicture().PixelAt((cell % none.CellsPerRow()) * 8 + 2, (cell / none.CellsPerRow()) * 8 + 2),
+              0xFFFFFFFFu);
+}
+
+TEST(GlyphFontReal, JapaneseTextDrawsStably) {
+    test::DisplayFakes fakes;
+    CDisplay display;
+    ASSERT_TRUE(fakes.Create(display, 240, 40));
+    const std::string text = "日本語のテキスト、ＡＢＣ abc";
+    CGlyphFont font(&display, "ＭＳ ゴシック", 24);
+    font.DrawString(4, 4, text, 0xFFFFFFFF);
+    const std::vector<uint32_t> first(display.m_pBits, display.m_pBits + 240 * 40);
+    const auto inked = std::count_if(first.begin(), first.end(), [](uint32_t p) { return p != 0; });
+    EXPECT_GT(inked, 600);
+    // Some pixels are partly covered (the box filter), none outside the line.
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](uint32_t p) { return p != 0 && p != 0xFFFFFFFF; }));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 240; ++x)
+            if (y < 4 || y >= 28 || x < 4) {
+                EXPECT_EQ(first[y * 240 + x], 0u) << x << "," << y;
+            }
+    // A second font of the same face draws the same bytes.
+    std::fill(display.m_pBits, display.m_pBits + 240 * 40, 0);
+    CGlyphFont again(&display, "ＭＳ ゴシック", 24);
+    again.DrawString(4, 4, text, 0xFFFFFFFF);
+    EXPECT_EQ(std::vector<uint32_t>(display.m_pBits, display.m_pBits + 240 * 40), first);
+    if (HasFailure()) testsupport::DumpPng("GlyphFontReal", display);
+}
+
+}  // namespace
