@@ -21,9 +21,6 @@ namespace {
 // Configuration rows read here.
 constexpr int kConfigScrn = 0;
 
-// Fonts at these percentages of the configured size.
-constexpr int kFontPercent[5] = {50, 75, 100, 150, 200};
-
 }  // namespace
 
 int ColorDistance(uint32_t a, uint32_t b) {
@@ -87,9 +84,8 @@ bool CEngine::Initialize(plat::IWindow* window) {
     StartSound(window);
     for (int channel = 0; channel < kSoundChannels; ++channel) ApplyVolume(channel);
 
-    // 7. The five text fonts.
-    for (int k = 0; k < 5; ++k)
-        m_pFonts[k].reset(pending::NewGlyphFont(this, m_strFontName, m_nFontSize * kFontPercent[k] / 100));
+    // 7. The five text fonts, at 50, 75, 100, 150 and 200 % of the size.
+    CreateFonts();
 
     // 8. System pictures, named from the program folder.
     SetBaseFolder(GetRootFolder());

@@ -6,13 +6,19 @@
 namespace {
 // The string variable whose change from its default NAME_CHANGE reports.
 const char kHeroNameVariable[] = "主人公の名前";
+
+const std::string& Lookup(std::map<std::string, std::string, std::less<>>& map) {
+    auto it = map.find(std::string_view(kHeroNameVariable));
+    if (it == map.end()) it = map.emplace(kHeroNameVariable, std::string()).first;
+    return it->second;
+}
 }  // namespace
 
 int CEngine::Evaluate(std::string_view text, int nDefault) {
     const int clock = static_cast<int>(static_cast<int64_t>(m_nHour) * 60 + m_nMinute);
     SetVariable("TIME", clock);
     // Both lookups insert: a missing entry becomes an empty string.
-    const bool changed = m_mapStrVars[kHeroNameVariable] != m_mapStrDefaults[kHeroNameVariable];
+    const bool changed = Lookup(m_mapStrVars) != Lookup(m_mapStrDefaults);
     SetVariable("NAME_CHANGE", changed ? 1 : 0);
 
     const int result = EvaluateExpression(text, nDefault);

@@ -1,8 +1,10 @@
 #include "engine/Expression.h"
 
-#include <cstring>
-#include <memory>
+#include <list>
+#include <memory_resource>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/Number.h"
@@ -24,7 +26,12 @@ void CExprVariable::SetValue(int value) { m_pStore->SetVariable(m_strName, value
 
 namespace {
 
-using OperandList = std::vector<std::unique_ptr<CExprNode>>;
+using Operand = std::variant<CExprNumber, CExprVariable>;
+using OperandList = std::pmr::vector<Operand>;
+
+CExprNode& Node(Operand& operand) {
+    return std::visit([](auto& node) -> CExprNode& { return node; }, operand);
+}
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -39,8 +46,10 @@ constexpr bool IsOperatorChar(char c) {
 }
 
 // The row whose text is token, or (wrapped) "(" + token + ")"; -1 when none.
+// A token without operator characters can only be "rand".
 int FindOperator(std::string_view token, bool wrapped) {
-    for (int row = 0; row < kExprOperatorCount; ++row) {
+    if (!IsOperatorChar(token.front())) return token == EXPR_OPERATORS[EXPR_RAND].text ? EXPR_RAND : -1;
+    for (int row = 0; row < EXPR_RAND; ++row) {
         std::string_view text = EXPR_OPERATORS[row].text;
         if (wrapped) {
             if (text.size() == token.size() + 2 && text.front() == '(' && text.back() == ')' &&
@@ -89,7 +98,7 @@ int32_t Binary(int row, int32_t a, int32_t b) {
 void Apply(int row, OperandList& operands) {
     if ((row >= EXPR_POST_INC && row <= EXPR_LOGICAL_NOT) || row == EXPR_RAND) {
         if (operands.empty()) return;
-        CExprNode& node = *operands.back();
+        CExprNode& node = Node(operands.back());
         int32_t v = node.GetValue();
         int32_t result = 0;
         switch (row) {
@@ -104,7 +113,7 @@ void Apply(int row, OperandList& operands) {
             result = static_cast<int32_t>(static_cast<int64_t>(v) * rnd::Rand() / (rnd::kRandMax + 1));
             break;
         }
-        operands.back() = std::make_unique<CExprNumber>(result);
+        operands.back() = CExprNumber(result);
         return;
     }
     if (row < EXPR_MUL || row >= kExprOperatorCount) return;
@@ -112,9 +121,9 @@ void Apply(int row, OperandList& operands) {
         operands.clear();
         return;
     }
-    int32_t b = operands.back()->GetValue();
+    int32_t b = Node(operands.back()).GetValue();
     operands.pop_back();
-    CExprNode& left = *operands.back();
+    CExprNode& left = Node(operands.back());
     int32_t a = left.GetValue();
     int32_t result;
     if (row <= EXPR_LOGICAL_OR) {
@@ -128,7 +137,7 @@ void Apply(int row, OperandList& operands) {
         }
         left.SetValue(result);
     }
-    operands.back() = std::make_unique<CExprNumber>(result);
+    operands.back() = CExprNumber(result);
 }
 
 }  // namespace
@@ -137,10 +146,14 @@ int CVariableStore::EvaluateExpression(std::string_view text, int nDefault) {
     // The text ends at its first NUL, as a C string would.
     if (std::size_t nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
 
-    OperandList operands;
-    std::vector<int> stack;
-    operands.reserve(8);
-    stack.reserve(8);
+    // Short texts evaluate in this buffer; longer ones spill to the heap.
+    alignas(std::max_align_t) unsigned char buffer[1024];
+    std::pmr::monotonic_buffer_resource arena(buffer, sizeof buffer);
+    OperandList operands(&arena);
+    std::pmr::vector<int> stack(&arena);
+    std::list<std::string> wrappedNames;  // names made by the prefix rewrite
+    operands.reserve(16);
+    stack.reserve(16);
     bool operandDue = true;
 
     const std::size_t n = text.size();
@@ -183,14 +196,12 @@ int CVariableStore::EvaluateExpression(std::string_view text, int nDefault) {
         if (row < 0) {
             const unsigned char first = static_cast<unsigned char>(token.front());
             if (wrapped) {
-                std::string name;
-                name.reserve(token.size() + 2);
-                name.append("(").append(token).append(")");
-                operands.push_back(std::make_unique<CExprVariable>(this, std::move(name)));
+                const std::string& name = wrappedNames.emplace_back("(" + std::string(token) + ")");
+                operands.emplace_back(CExprVariable(this, name));
             } else if (sjis::IsLeadByte(first) || first < '0' || first > '9') {
-                operands.push_back(std::make_unique<CExprVariable>(this, std::string(token)));
+                operands.emplace_back(CExprVariable(this, token));
             } else {
-                operands.push_back(std::make_unique<CExprNumber>(num::Atoi(token)));
+                operands.emplace_back(CExprNumber(num::Atoi(token)));
             }
             operandDue = false;
             continue;
@@ -213,5 +224,5 @@ int CVariableStore::EvaluateExpression(std::string_view text, int nDefault) {
         stack.pop_back();
         if (top != EXPR_OPEN) Apply(top, operands);
     }
-    return operands.empty() ? nDefault : operands.back()->GetValue();
+    return operands.empty() ? nDefault : Node(operands.back()).GetValue();
 }

@@ -4,10 +4,12 @@
 // operand is a number or a variable of the store, and an operator applied to
 // the end of the list replaces its operands with a number holding the result.
 // A variable operand is read only when an operator (or the end) needs its
-// value, so "x++ + x" sees x before and after the increment.
+// value, so "x++ + x" sees x before and after the increment.  Operands live
+// in the evaluation's own small buffer and name their variable by a view into
+// the expression text, so a typical condition allocates nothing.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 class CVariableStore;
 
@@ -43,7 +45,7 @@ public:
 // A number: assigning to it changes only the number itself.
 class CExprNumber : public CExprNode {
 public:
-    explicit CExprNumber(int value) : m_nValue(value) {}
+    explicit CExprNumber(int value = 0) : m_nValue(value) {}
     int GetValue() override { return m_nValue; }
     void SetValue(int value) override { m_nValue = value; }
 
@@ -52,10 +54,10 @@ public:
 
 class CExprVariable : public CExprNode {
 public:
-    CExprVariable(CVariableStore* store, std::string name) : m_pStore(store), m_strName(std::move(name)) {}
+    CExprVariable(CVariableStore* store, std::string_view name) : m_pStore(store), m_strName(name) {}
     int GetValue() override;
     void SetValue(int value) override;
 
     CVariableStore* m_pStore;
-    std::string m_strName;
+    std::string_view m_strName;  // must outlive the operand (the expression text)
 };

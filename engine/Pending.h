@@ -1,5 +1,5 @@
 // Stand-ins for services of the engine's lower layers that are being built in
-// parallel (fonts, layouts).  Each has the shape
+// parallel (layouts).  Each has the shape
 // of the real operation; the engine calls them until the real one lands, and
 // each is then replaced by a direct call and removed from here.
 #pragma once
@@ -8,13 +8,11 @@
 
 #include "media/Display.h"
 
-class CGlyphFont;
 class CSceneLayout;
 
 namespace pending {
 
-// Fonts and layouts; null until their code lands.
-CGlyphFont* NewGlyphFont(CDisplay* display, const std::string& face, int size);
+// Layouts; null until their code lands.
 CSceneLayout* NewLayout(CDisplay* display, const std::string& path);
 RECT LayoutItemRect(CSceneLayout* layout, const char* name);
 void LayoutMarkDirty(CSceneLayout* layout, const char* name);

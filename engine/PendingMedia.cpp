@@ -4,15 +4,12 @@
 #include "engine/Pending.h"
 
 template <>
-void EngineDelete<CGlyphFont>::operator()(CGlyphFont*) const {}
-template <>
 void EngineDelete<CSceneLayout>::operator()(CSceneLayout*) const {}
 template <>
 void EngineDelete<CAnimation>::operator()(CAnimation*) const {}
 
 namespace pending {
 
-CGlyphFont* NewGlyphFont(CDisplay*, const std::string&, int) { return nullptr; }
 CSceneLayout* NewLayout(CDisplay*, const std::string&) { return nullptr; }
 RECT LayoutItemRect(CSceneLayout*, const char*) { return RECT{}; }
 void LayoutMarkDirty(CSceneLayout*, const char*) {}

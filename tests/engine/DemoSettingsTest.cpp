@@ -14,6 +14,7 @@
 #include "media/Paths.h"
 #include "platform/TextCodec.h"
 #include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
 #include "engine/QuickCommands.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,7 @@ TEST(DemoSettings, TablesMatchTheirSources) {
 }
 
 TEST(DemoSettings, DemoGameLoads) {
+    test::SettingsGlobals globals;
     test::DisplayFakes fakes;
     GetArcFileSystem()->UnmountAll();
     hostpath::SetGameFolder(DEMO_GAME_DIR);

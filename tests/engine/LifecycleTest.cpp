@@ -12,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "media/ArcWriter.h"
+#include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/PngWrite.h"
 #include "media/Log.h"
@@ -29,14 +30,15 @@ public:
 
 class Lifecycle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_nScreenWidth = 64;
-        g_nScreenHeight = 48;
-        g_nLayerCount = 7;
-        // A "system" archive, mounted as the settings load mounts it.
+    void SetUp() override { WriteSystemArchive(""); }
+    void TearDown() override { CloseLog(); }
+
+    // The "system" archive of the data folder: the settings table (a small
+    // screen plus the given rows), the cursor picture and the external
+    // characters; no frame picture, no layouts, no wait icon.
+    void WriteSystemArchive(const std::string& settingRows) {
         CArcWriter arc;
-        arc.Add("readme.txt", std::string_view("demo"));
-        // The cursor and wait-icon picture and the external characters; no frame picture.
+        arc.Add("setting.csv", "項目,パラメータ\n画面解像度,64,48\n" + settingRows);
         PngWriteSpec png;
         png.width = 2;
         png.height = 1;
@@ -46,11 +48,13 @@ protected:
         arc.Add("system.png", bytes);
         arc.Add("FONT.PNG", bytes);
         ASSERT_TRUE(arc.WriteHostFile(folder.Host("system")));
-        ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
     }
-    void TearDown() override {
-        g_nLayerCount = 7;
-        CloseLog();
+    // The start road of the program: the settings before the window, then
+    // the first idle pass.
+    bool Start(CEngine& engine) {
+        GetArcFileSystem()->UnmountAll();
+        EXPECT_TRUE(engine.LoadSettings());
+        return engine.Initialize(&window);
     }
 
     size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
@@ -74,8 +78,7 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     EXPECT_EQ(engine->m_nMinute, 0);
     EXPECT_FALSE(engine->m_bReady);
 
-    engine->m_nConfig[0] = 1;  // SCRN: a window
-    ASSERT_TRUE(engine->Initialize(&window));
+    ASSERT_TRUE(Start(*engine));
 
     // The log: the archives first, then the display's processor, system and
     // driver facts; it is closed at the end.
@@ -135,8 +138,36 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     engine.reset();
 }
 
+TEST_F(Lifecycle, SettingsNameTheTitleTheLogAndTheBlinking) {
+    WriteSystemArchive("タイトル,テストゲーム\nシステムログ,start.log\n目パチ,短\n");
+    CEngine engine;
+    ASSERT_TRUE(Start(engine));
+    EXPECT_EQ(window.titles, (std::vector<std::string>{"テストゲーム"}));
+    EXPECT_EQ(g_nBlinkPattern, 1);
+    EXPECT_NE(folder.Read("start.log").find("\nアーカイブ\n"), std::string::npos);
+    engine.Shutdown();
+
+    // Any other blink setting is the long pattern.
+    WriteSystemArchive("目パチ,長\n");
+    CEngine other;
+    ASSERT_TRUE(Start(other));
+    EXPECT_EQ(g_nBlinkPattern, 0);
+    other.Shutdown();
+}
+
+TEST_F(Lifecycle, ALogOutsideTheGameFolderIsNotWritten) {
+    WriteSystemArchive("システムログ,..\\outside.log\n");
+    CEngine engine;
+    ASSERT_TRUE(Start(engine));  // the start goes on without a log
+    EXPECT_EQ(g_pLogFile, nullptr);
+    EXPECT_TRUE(folder.Read("../outside.log").empty());
+    engine.Shutdown();
+}
+
 TEST_F(Lifecycle, FullScreenAsConfigured) {
     CEngine engine;
+    GetArcFileSystem()->UnmountAll();
+    ASSERT_TRUE(engine.LoadSettings());
     engine.m_nConfig[0] = 0;  // SCRN: full screen
     ASSERT_TRUE(engine.Initialize(&window));
     EXPECT_TRUE(window.fullscreen);
@@ -176,9 +207,11 @@ TEST_F(Lifecycle, FailedDisplayClosesTheStartCleanly) {
     for (const Case& c : cases) {
         window.exists = c.windowExists;
         fakes.messageBox.shown.clear();
+        auto engine = std::make_unique<CEngine>();
+        GetArcFileSystem()->UnmountAll();
+        ASSERT_TRUE(engine->LoadSettings());
         g_nScreenWidth = c.width;
         g_nScreenHeight = c.height;
-        auto engine = std::make_unique<CEngine>();
         EXPECT_FALSE(engine->Initialize(&window)) << c.what;
         // The display's message, the log closed, nothing ready for a frame.
         EXPECT_EQ(fakes.messageBox.shown.size(), 1u) << c.what;
@@ -196,30 +229,59 @@ TEST_F(Lifecycle, DestroyedWithoutInitialisingOrShuttingDown) {
     { CEngine never; }
     {
         CEngine initialised;
-        ASSERT_TRUE(initialised.Initialize(&window));
+        ASSERT_TRUE(Start(initialised));
         // The window goes away without the close road.
     }
     SUCCEED();
 }
 
+TEST_F(Lifecycle, FiveFontsByIntegerPercentages) {
+    struct Case {
+        int size;
+        int sizes[5];
+    } cases[] = {{24, {12, 18, 24, 36, 48}}, {25, {12, 18, 25, 37, 50}}, {1, {1, 1, 1, 1, 2}}};
+    for (const Case& c : cases) {
+        WriteSystemArchive("フォントサイズ," + std::to_string(c.size) + "\n");
+        CEngine engine;
+        ASSERT_TRUE(Start(engine));
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_NE(engine.m_pFonts[k], nullptr);
+            EXPECT_EQ(engine.m_pFonts[k]->GetSize(), c.sizes[k]) << c.size << " font " << k;
+        }
+        engine.Shutdown();
+        for (const auto& font : engine.m_pFonts) EXPECT_EQ(font, nullptr);
+    }
+}
+
 TEST_F(Lifecycle, LayerCountIsKeptInItsRange) {
     struct Case {
         int setting, layers;
-    } cases[] = {{7, 7}, {1, 1}, {0, 1}, {-5, 1}, {64, 64}, {100000, 64}, {INT_MAX, 64}};
+    } cases[] = {{7, 7}, {1, 1}, {0, 7}, {-5, 7}, {64, 64}, {100000, 64}, {INT_MAX, 64}};
     for (const Case& c : cases) {
-        g_nLayerCount = c.setting;
+        WriteSystemArchive("レイヤー数," + std::to_string(c.setting) + "\n");
         CEngine engine;
-        ASSERT_TRUE(engine.Initialize(&window));
+        ASSERT_TRUE(Start(engine));
         EXPECT_EQ(g_nLayerCount, c.layers) << c.setting;
         EXPECT_EQ(engine.m_pLayerAlpha.size(), static_cast<size_t>(c.layers)) << c.setting;
         EXPECT_EQ(engine.m_ppLayerAnim.size(), static_cast<size_t>(c.layers)) << c.setting;
+        engine.Shutdown();
+    }
+    // Whatever the global holds when the arrays are made, they stay in range.
+    for (int count : {0, -1, INT_MAX}) {
+        CEngine engine;
+        GetArcFileSystem()->UnmountAll();
+        ASSERT_TRUE(engine.LoadSettings());
+        g_nLayerCount = count;
+        ASSERT_TRUE(engine.Initialize(&window));
+        EXPECT_EQ(engine.m_pLayerAlpha.size(), static_cast<size_t>(count > 0 ? 64 : 1)) << count;
+        EXPECT_EQ(static_cast<size_t>(g_nLayerCount), engine.m_pLayerAlpha.size()) << count;
         engine.Shutdown();
     }
 }
 
 TEST_F(Lifecycle, UpdateAfterInitialiseRunsWithEmptyLayouts) {
     CEngine engine;
-    ASSERT_TRUE(engine.Initialize(&window));
+    ASSERT_TRUE(Start(engine));
     // Every mode's frame works with the layouts the data folder lacks.
     for (int mode = 0; mode <= 18; ++mode) {
         engine.SetMode(mode);

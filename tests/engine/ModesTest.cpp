@@ -355,3 +355,28 @@ TEST(UpdateWait, LipSyncPicksAMouthCellEveryEightTicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdateWait, AutoModeAdvancesAfterThePause) {
+    CEngine engine;
+    engine.m_nConfig[7] = 60;  // ATSP
+    engine.m_bAuto = true;
+    engine.SetMode(2);
+    // The test is "count > ATSP": with one tick a frame the page turns on the 62nd.
+    for (int frame = 1; frame <= 61; ++frame) {
+        engine.UpdateWait(1, 0, 0);
+        ASSERT_EQ(engine.m_nAutoCount, frame);
+    }
+    engine.UpdateWait(1, 0, 0);
+    EXPECT_EQ(engine.m_nAutoCount, 0);
+    // A mode change does not reset the count; without auto it stands still.
+    engine.m_nAutoCount = 30;
+    engine.SetMode(3);
+    EXPECT_EQ(engine.m_nAutoCount, 30);
+    engine.m_bAuto = false;
+    engine.UpdateWait(5, 0, 0);
+    EXPECT_EQ(engine.m_nAutoCount, 30);
+}
+
+}  // namespace

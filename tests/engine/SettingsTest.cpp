@@ -4,8 +4,11 @@
 // flags and the save folder.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/Engine.h"
@@ -14,9 +17,11 @@
 #include "media/GlyphFont.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
+#include "media/SceneLayout.h"
 #include "platform/Platform.h"
 #include "platform/TextCodec.h"
 #include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "engine/QuickCommands.h"
 
@@ -109,6 +114,7 @@ protected:
     }
     const std::vector<test::RecordingMessageBox::Shown>& Messages() { return fakes.messageBox.shown; }
 
+    test::SettingsGlobals globals;
     TempGameFolder game;
     test::DisplayFakes fakes;
     CEngine engine;
@@ -355,6 +361,17 @@ TEST_F(Settings, ValuesThatWouldSizeBuffersAreRefused) {
     }
 }
 
+TEST_F(Settings, HugeNumbersStayDefined) {
+    WriteSystem("項目,パラメータ\r\nフォントサイズ,99999999999\r\nフォント行間,0\r\nコンフィグ,BGM,2000000000\r\n"
+                "コンフィグ,オート速度,-2000000000\r\n時刻,99999999:99999999\r\n", false);
+    ASSERT_TRUE(engine.LoadSettings());
+    EXPECT_EQ(engine.m_nFontSize, INT32_MAX);
+    EXPECT_EQ(engine.m_nLinePitch, INT32_MAX);
+    EXPECT_EQ(engine.m_nConfig[CONFIG_VOL0], INT32_MAX);
+    EXPECT_EQ(engine.m_nConfig[CONFIG_ATSP], INT32_MAX);
+    EXPECT_EQ(engine.m_timePoints.size(), 1u);
+}
+
 TEST_F(Settings, TableWithoutValueColumnKeepsDefaults) {
     // The item column is never read as a value.
     WriteSystem("項目,値\r\n画面解像度,640,480\r\nマップ1,a\r\n共有変数,A\r\nキーワード,k,v\r\n", false);
@@ -388,6 +405,24 @@ TEST_F(Settings, ResetConfig) {
     EXPECT_EQ(engine.m_mapStrVars.at("主人公の名前"), "霧島");
     engine.ResetConfig(false);
     EXPECT_EQ(engine.m_nConfig[CONFIG_SCRN], 1);
+}
+
+TEST_F(Settings, ResetConfigTurnsOffTheSwitchesTheOpenScreenShows) {
+    WriteSystem("項目,パラメータ\r\n", false);
+    ASSERT_TRUE(engine.LoadSettings());
+    game.Write("config.scn", std::string("CONTROL\n  NAME スイッチ1OFF\n  POS 0 0 10 10\nCONTROL END\n"
+                                         "CONTROL\n  NAME スイッチ3ON\n  POS 0 20 10 30\nCONTROL END\n"));
+    std::unique_ptr<CSceneLayout> layout(new CSceneLayout(&engine, "config.scn"));
+    for (int s = 0; s < 4; ++s) engine.SetVariable("CONFIG_SWITCH" + std::to_string(s), 1);
+    engine.ResetConfig(false);  // the start-up reset leaves the switches alone
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH1"), 1);
+    engine.m_pSystemLayout.reset(layout.get());
+    engine.ResetConfig(true);
+    engine.m_pSystemLayout.release();
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH0"), 1);
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH1"), 0);
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH2"), 1);
+    EXPECT_EQ(engine.GetVariable("CONFIG_SWITCH3"), 1);  // only the OFF label counts
 }
 
 // Sets an environment variable for one scope.
