@@ -14,8 +14,6 @@
 #include "media/Log.h"
 #include "media/Paths.h"
 
-int g_nBlinkPattern = 0;
-
 namespace {
 
 // Configuration rows read here.

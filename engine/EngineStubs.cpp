@@ -68,5 +68,3 @@ void CEngine::HandleMovieEvents() {}
 void CEngine::PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ForwardWindowMessage(message, wParam, lParam);
 }
-
-std::string CEngine::GetGameTitle() { return GetParameter("タイトル", ""); }

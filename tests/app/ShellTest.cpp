@@ -56,6 +56,10 @@ TEST_F(Shell, TheFirstIdlePassInitialisesAndRunsNoFrame) {
     EXPECT_EQ(h.RunFrames(5), 5);
     EXPECT_EQ(h.frameTicks, std::vector<int>(5, 1));
     EXPECT_GE(h.platform.window.flips, 1);
+    // The picture reached the window, as a PNG can show.
+    const std::string png = h.DumpWindowImage("shell-first-frames");
+    EXPECT_FALSE(png.empty());
+    std::filesystem::remove(png);
 }
 
 TEST_F(Shell, AFailedDisplayClosesTheWindowWithoutRunningAFrame) {

@@ -33,6 +33,7 @@ class SetModeTable : public ::testing::TestWithParam<ModeChange> {};
 
 TEST_P(SetModeTable, LengthsAndEnterActions) {
     const ModeChange& c = GetParam();
+    g_nWindowFadeFrames = 10;  // the built-in length
     auto engine = std::make_unique<CEngine>();
     engine->m_nMode = c.oldMode;
     engine->m_nTextSpeedBase = 3;
@@ -281,6 +282,7 @@ TEST(UpdateWait, SoundWaitEndsWhenNoWaitedChannelPlays) {
 }
 
 TEST(UpdateWait, WindowAndDateFadeByTheTicksWaitsUsed) {
+    g_nWindowFadeFrames = 10;
     CEngine engine;
     engine.m_bWindowShown = true;
     engine.m_bDateWindow = true;

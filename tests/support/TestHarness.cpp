@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "media/HostPath.h"
+#include "media/PngWrite.h"
 
 TestHarness::TestHarness(uint32_t startTick) : m_pPrevious(&plat::Get()) {
     platform.clock.now = startTick;
@@ -75,4 +76,14 @@ void TestHarness::RightClick(int x, int y) {
 void TestHarness::Key(uint32_t vk, bool repeat) {
     const uint32_t flags = repeat ? plat::KF_REPEAT_BIT : 0u;
     Post({plat::WM_KEYDOWN, vk, static_cast<intptr_t>(1u | (flags << 16))});
+}
+
+std::string TestHarness::DumpWindowImage(const std::string& name) const {
+    const plat::TestWindow& w = platform.window;
+    if (w.image.empty()) return std::string();
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(m_strOldDir) / "failed-pictures";
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = (folder / (name + ".png")).string();
+    return SavePng(path, w.width, w.height, w.image.data(), w.width) ? path : std::string();
 }

@@ -7,7 +7,7 @@
 //   h.RunFrames(3);                        // loop turns until three frames have run
 //   h.Click(100, 200);                     // a left click, delivered on the next turn
 //   h.RunFor(500);                         // half a second of fake time
-//   EXPECT_EQ(h.platform.window.Pixel(10, 10), 0xFF000000u);
+//   EXPECT_EQ(h.platform.window.Pixel(10, 10), 0xFF000000u) << h.DumpWindowImage("title");
 //
 // The current directory and the game folder are restored when it goes.
 #pragma once
@@ -49,6 +49,11 @@ public:
     void Click(int x, int y);
     void RightClick(int x, int y);
     void Key(uint32_t vk, bool repeat = false);
+
+    // Writes the window image to failed-pictures/<name>.png below the
+    // directory the test started in (not the game folder, which goes when
+    // the test ends), for a failing test to show.  The path, or "" on failure.
+    std::string DumpWindowImage(const std::string& name) const;
 
     // The ticks handed to each frame that ran, in order.
     std::vector<int> frameTicks;
