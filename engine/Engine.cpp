@@ -14,8 +14,6 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 
-int g_nBlinkPattern = 0;
-
 namespace {
 
 // Configuration rows read here.
