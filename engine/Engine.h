@@ -338,9 +338,10 @@ public:
     // Deletes a script, first clearing a fast-forward target that points at it.
     void DeleteScript(Owned<CScriptData>& script);
 
-    // Steps run in one frame at most: a loop whose body never waits goes on
-    // in the next frame instead of holding the main thread.
-    static constexpr int kMaxStepsPerFrame = 100000;
+    // Steps run in one frame at most (a few milliseconds of stepping): a loop
+    // whose body never waits goes on in the next frame instead of holding the
+    // main thread, and long stretches without a wait spread over frames.
+    static constexpr int kMaxStepsPerFrame = 20000;
 
     // Observer of the stepping, for tests and the player's script trace.
     class IScriptProbe {
