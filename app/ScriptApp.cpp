@@ -24,9 +24,9 @@ private:
     CScriptApp& m_app;
 };
 
-CScriptApp::~CScriptApp() { EndRun(); }
+CScriptApp::~CScriptApp() { ExitInstance(); }
 
-void CScriptApp::EndRun() {
+void CScriptApp::ExitInstance() {
     if (!m_pMainWnd) return;
     m_pMainWnd.reset();
     plat::Get().SingleInstance().Release();
@@ -105,6 +105,6 @@ bool CScriptApp::PumpOnce() {
 int CScriptApp::Run() {
     while (PumpOnce()) {
     }
-    EndRun();
+    ExitInstance();
     return m_nExitCode;
 }

@@ -35,6 +35,10 @@ public:
     // already ends with 0).
     int GetExitCode() const { return m_nExitCode; }
 
+    // The end of the run: the main window and the engine go, the game's
+    // single-instance key is released.  Run does it; safe to repeat.
+    void ExitInstance();
+
     CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
 
     bool m_bStarted = false;  // the first idle pass has run the engine's initialisation
@@ -42,7 +46,6 @@ public:
 private:
     class LoopSink;
     bool IsIdleMessage(const plat::Message& msg);
-    void EndRun();
 
     std::unique_ptr<CMainFrame> m_pMainWnd;
     bool m_bInitFailed = false;  // no frame ever runs after a failed initialisation

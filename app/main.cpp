@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/ScriptApp.h"
+#include "platform/Audio.h"
 #include "platform/SdlPlatform.h"
 #include "platform/TestPlatform.h"
 #include "platform/TextCodec.h"
@@ -109,12 +110,22 @@ int main(int argc, char** argv) {
     if (folder.empty()) folder = DefaultGameFolder();
 
     std::unique_ptr<plat::IPlatform> platform;
-    if (headless)
-        platform = std::make_unique<plat::TestPlatform>();
-    else
+    if (headless) {
+        auto test = std::make_unique<plat::TestPlatform>();
+        test->messageBox.echo = true;
+        platform = std::move(test);
+    } else {
         platform = plat::CreateSdlPlatform();
+    }
     if (!platform) return 1;
     plat::Set(platform.get());
+    // Sound: SDL's audio device, or the test one (silent, nothing moves) headless.
+    std::unique_ptr<plat::IAudio> audio;
+    if (headless)
+        audio = std::make_unique<plat::TestAudio>();
+    else
+        audio = plat::CreateSdlAudio();
+    plat::SetAudio(audio.get());
 
     int code;
     {
@@ -129,6 +140,7 @@ int main(int argc, char** argv) {
             code = app.Run();
         }
     }
+    plat::SetAudio(nullptr);
     plat::Set(nullptr);
     return code;
 }

@@ -8,13 +8,11 @@
 #include <ctime>
 
 #include "base/Random.h"
-#include "engine/Pending.h"
 #include "media/ArcFileSystem.h"
 #include "media/ImageBuffer.h"
 #include "media/Log.h"
 #include "media/Paths.h"
-
-int g_nBlinkPattern = 0;
+#include "media/SceneLayout.h"
 
 namespace {
 
@@ -118,11 +116,11 @@ bool CEngine::Initialize(plat::IWindow* window) {
 
     // 11. The layouts the engine always has (a missing one is empty, with the
     // loader's message).
-    m_pWindowLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\window.scn")));
-    m_pMenuLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\menu.scn")));
-    m_pPromptLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\message.scn")));
-    m_pDateLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\date.scn")));
-    m_pClickLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\click.scn")));
+    m_pWindowLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\window.scn")));
+    m_pMenuLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\menu.scn")));
+    m_pPromptLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\message.scn")));
+    m_pDateLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\date.scn")));
+    m_pClickLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\click.scn")));
 
     // 12. Choice layouts by number of choices, only those that exist.
     for (int n = 0; n < kSelectLayoutCount; ++n) {
@@ -132,14 +130,14 @@ bool CEngine::Initialize(plat::IWindow* window) {
         else
             std::snprintf(name, sizeof name, "system\\window\\select%d.scn", n);
         const std::string path = ResolvePath(name);
-        m_pSelectLayouts[n].reset(GetArcFileSystem()->Exists(path) ? pending::NewLayout(this, path) : nullptr);
+        m_pSelectLayouts[n].reset(GetArcFileSystem()->Exists(path) ? new CSceneLayout(this, path) : nullptr);
     }
 
     // 13. The meter layouts, only when they exist.
     static const char* const kMeterPaths[2] = {"system\\tolvaring\\meter.scn", "system\\tolvaring\\meter1.scn"};
     for (int k = 0; k < 2; ++k) {
         const std::string path = ResolvePath(kMeterPaths[k]);
-        m_pMeterLayouts[k].reset(GetArcFileSystem()->Exists(path) ? pending::NewLayout(this, path) : nullptr);
+        m_pMeterLayouts[k].reset(GetArcFileSystem()->Exists(path) ? new CSceneLayout(this, path) : nullptr);
     }
     m_pMeterLayout = m_pMeterLayouts[0].get();
 

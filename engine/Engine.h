@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/Screen.h"
@@ -25,6 +26,7 @@
 #include "engine/VariableStore.h"
 #include "media/CsvTable.h"
 #include "media/Display.h"
+#include "platform/Audio.h"
 
 class CScriptData;
 class CGlyphFont;
@@ -146,6 +148,28 @@ constexpr int kMaxLayerCount = 64;  // layer arrays are never larger than this
 constexpr int kSoundChannels = 5;
 constexpr int kVoiceClassCount = 32;
 constexpr int kChoiceHistoryCount = 8;
+
+// ---- sound channels ----
+class CStreamBuffer;
+constexpr int kSoundChannelEffects = 0;   // sound effects
+constexpr int kSoundChannelMusic = 1;
+constexpr int kSoundChannelEffects2 = 2;  // second sound effects
+constexpr int kSoundChannelVoice = 3;
+constexpr int kSoundChannelSystem = 4;    // system sounds
+// The state of one sound channel.  The streaming thread reaches m_pStream and
+// m_bLoop under m_csSound; everything else is the main thread's.
+struct SOUND_CHANNEL {
+    Owned<CStreamBuffer> m_pStream;  // a stopped stream stays until replaced
+    bool m_bLoop = false;            // loop flag of every refill
+    int m_nVolume = 0;               // current volume 0-100
+    int m_nFadeFromVolume = 0;       // volume at which the running fade began
+    int m_nTargetVolume = 0;         // volume of the last play request, 0-100
+    int m_nFadeOutTicks = 0;
+    int m_nFadeOutLength = 0;        // 0 = no fade-out
+    int m_nVolumeFadeTicks = 0;
+    int m_nVolumeFadeLength = 0;     // 0 = no volume fade
+    bool m_bPendingLoop = false;     // loop flag of the file waiting for the fade-out's end
+};
 
 // Process-wide companions: the external-character picture read by the fonts
 // and the eye-blink timing row of the animations ("目パチ" "短" gives 1).
@@ -388,13 +412,6 @@ public:
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
     void CloseMovie();
-    // Sound channels.
-    bool StartSound(plat::IWindow* window);
-    void StopSound();
-    void ApplyVolume(int channel);
-    bool IsSoundPlaying(int channel);
-    bool IsSoundFadingOut(int channel);
-    void FadeOutSound(int channel, int ticks);
     // Animations: the parts of the lifecycle and the update that need CAnimation.
     void LoadWaitIcon();
     void HitTestLayers(int x, int y);
@@ -595,7 +612,38 @@ public:
     CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
     std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
 
-    // ---- sound channels ----
+    // ---- sound channels (engine/Sound.cpp, engine/SoundThread.cpp) ----
+    // The device and the streaming thread, from the engine's initialisation
+    // to its shutdown.  Without a device every channel operation does nothing.
+    bool StartSound(plat::IWindow* window);
+    void StopSound();
+    // Plays file on a channel: looping, waited for (mode 12), fading in over
+    // fadeInTicks, at volume 0-100; music already playing is faded out first
+    // (a cross-fade).  bLogVoice makes a voice the page's voice.
+    void PlaySoundFile(const char* file, int channel, bool bLoop, bool bWait, int fadeInTicks, int volume,
+                       bool bLogVoice);
+    void FadeOutSound(int channel, int ticks);
+    // Sounds, music and system voices named by the settings.
+    void PlaySystemSE(const char* settingName);
+    void PlaySystemBGM(const char* settingName);
+    void PlaySystemVoice(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool IsSoundPlaying(int channel);
+    bool IsSoundFadingOut(int channel);
+    // The low-level steps, also used by the fade step, the configuration
+    // screen and the settings reset.
+    void StartStream(const char* file, int channel, bool bLoop);
+    void StopStream(int channel);
+    void ApplyVolume(int channel);
+    // The streaming thread's body: refills streams as their events fire.
+    static int StreamThreadProc(CEngine* engine);
+
+    std::array<SOUND_CHANNEL, kSoundChannels> m_channels;
+    std::array<std::string, kSoundChannels> m_strPendingFile;  // started when the fade-out ends; "" = stop
+    std::map<int, std::string> m_mapLoopFiles;  // looping file on each channel (saved with the game)
+    std::string m_strLastSystemSE;              // setting name of the last system sound
+    plat::EventSet m_hStreamEvents{kSoundChannels};  // one auto-reset refill event per channel
+    std::thread m_hStreamThread;
+    std::thread::id m_dwStreamThreadId;
     std::recursive_mutex m_csSound;  // guards the channels' streams between the threads
     Owned<CSoundDevice> m_pSoundDevice;
 };

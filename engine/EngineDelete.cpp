@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
+#include "media/SceneLayout.h"
 #include "script/ScriptData.h"
 
 template <>
@@ -12,6 +13,11 @@ void EngineDelete<CImageBuffer>::operator()(CImageBuffer* p) const {
 
 template <>
 void EngineDelete<CGlyphFont>::operator()(CGlyphFont* p) const {
+    delete p;
+}
+
+template <>
+void EngineDelete<CSceneLayout>::operator()(CSceneLayout* p) const {
     delete p;
 }
 

@@ -35,6 +35,15 @@ private:
     CEngine& m_engine;
 };
 
+// Runs call on the screen (when there is one) inside a counted call.
+template <class Call>
+bool CallScreen(CEngine& engine, CScreen* screen, Call call) {
+    if (!screen) return false;
+    ScreenCall guard(engine);
+    call(*screen);
+    return true;
+}
+
 }  // namespace
 
 void CEngine::SetScreen(CScreen* screen) {
@@ -61,79 +70,49 @@ void CEngine::SetScreen(CScreen* screen) {
 }
 
 bool CEngine::ForwardWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    screen->OnWindowMessage(message, wParam, lParam);
-    return true;
+    return CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { s.OnWindowMessage(message, wParam, lParam); });
 }
 
 bool CEngine::ForwardMouseMove(uint32_t flags, int x, int y) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    screen->OnMouseMove(flags, x, y);
-    return true;
+    return CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { s.OnMouseMove(flags, x, y); });
 }
 
 bool CEngine::ForwardMouseWheel(uint32_t flags, int steps, int x, int y) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    screen->OnMouseWheel(flags, steps, x, y);
-    return true;
+    return CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { s.OnMouseWheel(flags, steps, x, y); });
 }
 
 bool CEngine::ForwardLButtonDown(uint32_t flags, int x, int y) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    screen->OnLButtonDown(flags, x, y);
-    return true;
+    return CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { s.OnLButtonDown(flags, x, y); });
 }
 
 bool CEngine::ForwardLButtonUp(uint32_t flags, int x, int y) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    screen->OnLButtonUp(flags, x, y);
-    return true;
+    return CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { s.OnLButtonUp(flags, x, y); });
 }
 
 bool CEngine::ForwardRButtonDown(uint32_t flags, int x, int y) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    screen->OnRButtonDown(flags, x, y);
-    return true;
+    return CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { s.OnRButtonDown(flags, x, y); });
 }
 
 bool CEngine::ForwardKeyDown(uint32_t virtualKey, uint32_t repeatCount, uint32_t flags) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    return screen->OnKeyDown(virtualKey, repeatCount, flags) != 0;
+    bool consumed = false;
+    CallScreen(*this, GetActiveScreen(),
+               [&](CScreen& s) { consumed = s.OnKeyDown(virtualKey, repeatCount, flags) != 0; });
+    return consumed;
 }
 
 bool CEngine::ForwardCancel() {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    return screen->OnCancel() != 0;
+    bool consumed = false;
+    CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { consumed = s.OnCancel() != 0; });
+    return consumed;
 }
 
 bool CEngine::ForwardDraw(int mouseX, int mouseY) {
     // The render draws the screen under an open system screen too.
-    CScreen* screen = m_pScreen.get();
-    if (!screen) return false;
-    ScreenCall call(*this);
-    screen->Draw(mouseX, mouseY);
-    return true;
+    return CallScreen(*this, m_pScreen.get(), [&](CScreen& s) { s.Draw(mouseX, mouseY); });
 }
 
 int CEngine::ForwardUpdate(int ticks, int mouseX, int mouseY) {
-    CScreen* screen = GetActiveScreen();
-    if (!screen) return 0;
-    ScreenCall call(*this);
-    return screen->Update(ticks, mouseX, mouseY);
+    int result = 0;
+    CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { result = s.Update(ticks, mouseX, mouseY); });
+    return result;
 }

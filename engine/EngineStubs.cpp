@@ -8,13 +8,6 @@
 // input work.
 #include "engine/Engine.h"
 
-// The fade step of the frame loop, for each channel i of m_channels once the
-// channel records exist (engine/SoundFade.h holds the step itself):
-//   StepChannelFades(m_channels[i], ticks, m_strPendingFile[i],
-//       [&](const std::string& file, bool loop) { StartStream(file.c_str(), i, loop); },
-//       [&] { StopStream(i); }, [&] { ApplyVolume(i); });
-void CEngine::StepSoundFades(int) {}
-
 // Layer pictures and name-box faces, once animations exist:
 // - for every layer i below g_nLayerCount: m_ppLayerAnim[i]->Advance(ticks)
 //   and m_ppLayerPrevAnim[i]->Advance(ticks) where present;
@@ -75,5 +68,3 @@ void CEngine::HandleMovieEvents() {}
 void CEngine::PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ForwardWindowMessage(message, wParam, lParam);
 }
-
-std::string CEngine::GetGameTitle() { return GetParameter("タイトル", ""); }

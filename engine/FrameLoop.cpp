@@ -23,6 +23,9 @@ int CEngine::FramesSince(uint32_t last, uint32_t now) {
     return static_cast<int>(std::min<uint64_t>(frames, kMaxFramesPerStep));
 }
 
+// The window title and, with the window class, the single-instance key.
+std::string CEngine::GetGameTitle() { return GetParameter("タイトル", ""); }
+
 int CEngine::ResyncClock() {
     const uint32_t now = Clock().GetTickCount();
     const int lost = FramesSince(m_dwLastTick, now);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/Engine.h"
-#include "engine/Pending.h"
+#include "media/SceneLayout.h"
 
 void CEngine::WaitClick(bool bPage, bool bIcon) {
     // A page break on an empty page has nothing to wait for.
@@ -27,7 +27,7 @@ void CEngine::AddChoice(const std::string& text, int value, const std::string& c
 void CEngine::SetChoiceLayout(const char* path) {
     if (m_pChoiceLayout && m_pChoiceLayout == m_pCustomChoiceLayout.get()) m_pChoiceLayout = nullptr;
     m_pCustomChoiceLayout.reset();
-    if (path && *path) m_pCustomChoiceLayout.reset(pending::NewLayout(this, path));
+    if (path && *path) m_pCustomChoiceLayout.reset(new CSceneLayout(this, path));
 }
 
 void CEngine::AddIfBranch(const std::string& condition, int value) {

@@ -11,7 +11,6 @@
 #include "base/Number.h"
 #include "base/Sjis.h"
 #include "engine/Engine.h"
-#include "engine/Pending.h"
 #include "engine/QuickCommands.h"
 #include "media/ArcFileSystem.h"
 #include "media/GlyphFont.h"
@@ -81,6 +80,8 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // "H:MM" as minutes (each part by atoi), else the atoi value.
 int ParseMinutes(std::string_view text) {
@@ -347,7 +348,7 @@ bool CEngine::LoadSettings() {
     }
 
     // 6. Values that follow others when the table left them at 0.
-    if (m_nLinePitch == 0) m_nLinePitch = m_nFontSize * 3 / 2;
+    if (m_nLinePitch == 0) m_nLinePitch = ClampToInt(static_cast<int64_t>(m_nFontSize) * 3 / 2);
     if (m_crReadText == 0) m_crReadText = m_crText;
     if (m_crReadChoice == 0) m_crReadChoice = m_crText;
 
@@ -399,7 +400,7 @@ void CEngine::ResetConfig(bool bApply) {
                     case CONFIG_VOL0: case CONFIG_VOL1: case CONFIG_VOL2: value = v * 256 / 100; break;
                     default: value = k; break;  // the label's index
                     }
-                    m_nConfig[target] = static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+                    m_nConfig[target] = ClampToInt(value);
                 }
             }
         } else if (item == "キーワード") {
@@ -432,7 +433,7 @@ void CEngine::ResetConfig(bool bApply) {
 void CEngine::CreateFonts() {
     static const int kPercent[5] = {50, 75, 100, 150, 200};
     for (int k = 0; k < 5; ++k)
-        m_pFonts[k].reset(new CGlyphFont(this, m_strFontName, m_nFontSize * kPercent[k] / 100));
+        m_pFonts[k].reset(new CGlyphFont(this, m_strFontName, ClampToInt(static_cast<int64_t>(m_nFontSize) * kPercent[k] / 100)));
 }
 
 std::string CEngine::GetParameter(std::string_view item, std::string_view def) const {

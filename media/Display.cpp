@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/Sjis.h"
+#include "media/Animation.h"
 #include "media/BlendSpans.h"
 #include "media/Log.h"
 
@@ -99,6 +100,9 @@ CDisplay::~CDisplay() = default;
 // ---- virtual operations ----
 
 void CDisplay::ToggleScreenMode() {
+    // Before CreateDisplay, after a failed one and after DestroyDisplay there
+    // is no window to switch: the request would only report a missing display.
+    if (!m_bReady) return;
     m_bWindowed = !m_bWindowed;
     ReleaseDirectDraw();
     if (!CreateDirectDraw()) {
@@ -108,10 +112,10 @@ void CDisplay::ToggleScreenMode() {
     }
 }
 
-void CDisplay::DrawLayerEffect(CImageBuffer*, CAnimation*, int, float, float, float, float, int, int, int, int,
-                               ARGB, bool) {
-    // The picture at its place, turned by the animation's angle, belongs to
-    // the animation code; until it exists a picture drawn here shows nothing.
+void CDisplay::DrawLayerEffect(CImageBuffer* image, CAnimation* animation, int layer, float dx0, float dy0,
+                               float dx1, float dy1, int sx0, int sy0, int sx1, int sy1, ARGB color, bool) {
+    // The picture at its place, turned by the animation's angle.
+    CAnimation::DrawRotatedImage(animation, image, layer, dx0, dy0, dx1, dy1, sx0, sy0, sx1, sy1, color);
 }
 
 void CDisplay::PickRegionByColor(uint32_t, int) {}

@@ -65,7 +65,15 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
         }
         _mm_storeu_si128(dp, _mm_packus_epi16(rlo, rhi));
     }
-    if (i < n) BlendSpanRef(dst + i, src + i, n - i, e, tint, additive);
+    if (i < n) {
+        // The last one to three pixels go through the same lanes; the padding
+        // texels are 0, which weigh nothing.
+        uint32_t d4[4] = {0, 0, 0, 0}, s4[4] = {0, 0, 0, 0};
+        const int rest = n - i;
+        for (int k = 0; k < rest; ++k) d4[k] = dst[i + k], s4[k] = src[i + k];
+        BlendSpanSse2(d4, s4, 4, e, tint, additive);
+        for (int k = 0; k < rest; ++k) dst[i + k] = d4[k];
+    }
 }
 #endif
 

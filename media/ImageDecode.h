@@ -36,6 +36,10 @@ constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
 using ByteReader = std::function<std::size_t(void* buffer, std::size_t count)>;
 bool DecodePng(const ByteReader& read, DecodedImage& out);
 bool DecodePng(const uint8_t* data, std::size_t size, DecodedImage& out);
+// The same transforms read straight from memory into a plain R, G, B, A
+// buffer, without our stream, checks or byte order: the floor that
+// benchmarks measure DecodePng's overhead against.
+bool DecodePngBaseline(const uint8_t* data, std::size_t size, std::vector<uint8_t>& rgba, int& width, int& height);
 
 // TIM2, little-endian: the first picture only; 16/24/32-bit direct and 4/8-bit
 // indexed pixels with a 16/24/32-bit CLUT.  32-bit alphas are on the 0-128

@@ -3,6 +3,7 @@
 // span; texels outside the picture are never read.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "media/ImageBlend.h"
@@ -119,6 +120,22 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
         uint32_t tu = static_cast<uint32_t>(tri::Trunc(65536.0f * pu.At(fx, fy)));
         uint32_t tv = static_cast<uint32_t>(tri::Trunc(65536.0f * pv.At(fx, fy)));
         uint32_t* dst = bits + static_cast<size_t>(row) * m_pDisplay->m_nWidth;
+        if (dv == 0 && du == 65536) {
+            // A row that runs along a picture row texel by texel (every
+            // unturned 1:1 or vertically stretched picture, all text): the
+            // texels in the picture are blended straight from it.
+            const int iv = static_cast<int32_t>(tv) >> 16;
+            const int64_t iu0 = static_cast<int32_t>(tu) >> 16;
+            const int64_t n = end - first;
+            if (iu0 + n - 1 <= INT16_MAX) {  // no wrap of the 16.16 position within the row
+                if (iv < 0 || iv >= height) return;
+                const int64_t k0 = std::max<int64_t>(0, -iu0), k1 = std::min<int64_t>(n, width - iu0);
+                if (k0 < k1)
+                    blend::BlendSpan(dst + first + k0, pixels + static_cast<size_t>(iv) * width + (iu0 + k0),
+                                     static_cast<int>(k1 - k0), l, tint, additive);
+                return;
+            }
+        }
         constexpr int kBatch = 64;
         uint32_t texels[kBatch];
         for (int px = first; px < end; px += kBatch) {

@@ -105,3 +105,52 @@ bool DecodePng(const uint8_t* data, std::size_t size, DecodedImage& out) {
     };
     return DecodePng(read, out);
 }
+
+namespace {
+
+struct MemorySource {
+    const uint8_t* data;
+    std::size_t size, pos;
+};
+
+void MemoryRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (length > src->size - src->pos) png_error(png, "truncated");
+    std::memcpy(out, src->data + src->pos, length);
+    src->pos += length;
+}
+
+bool BaselineRows(png_structp png, png_infop info, MemorySource* src, std::vector<uint8_t>* rgba,
+                  std::vector<png_bytep>* rows, int* width, int* height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, src, MemoryRead);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_strip_16(png);
+    png_read_update_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    rgba->resize(rowBytes * h);
+    rows->resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) (*rows)[y] = rgba->data() + rowBytes * y;
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+bool DecodePngBaseline(const uint8_t* data, std::size_t size, std::vector<uint8_t>& rgba, int& width, int& height) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    MemorySource src{data, size, 0};
+    std::vector<png_bytep> rows;
+    const bool ok = info && BaselineRows(png, info, &src, &rgba, &rows, &width, &height);
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return ok;
+}

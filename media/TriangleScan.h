@@ -75,6 +75,10 @@ void ForEachSpan(const CDisplay& display, const Setup& s, const float x[3], cons
         return ((fy - yp) * xq + (yq - fy) * xp) / (yq - yp);
     };
     for (int row = rowBegin; row < rowEnd; ++row) {
+        // Rows outside the dirty area cost no edge arithmetic.
+        int dirtyLeft = 0, dirtyRight = display.m_nWidth;
+        display.ClipToDirtySpan(row, dirtyLeft, dirtyRight);
+        if (dirtyLeft >= dirtyRight) continue;
         const float fy = static_cast<float>(row) + 0.5f;
         const bool leftOnAc = fy <= yc && ya < yc;
         const bool rightOnAb = fy <= yb && ya < yb;

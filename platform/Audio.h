@@ -193,6 +193,9 @@ public:
     // mixer would: wraps when looping, stops at the end otherwise, and signals
     // every notification offset passed.  A stopped buffer does not move.
     static void Advance(IAudioBuffer* buffer, uint32_t bytes);
+    // The same for every buffer alive on this device at the call, as one step
+    // of the mixer (safe while other threads create and delete buffers).
+    void AdvanceAll(uint32_t bytes);
     // Marks a buffer lost (GetStatus reports AUDIO_STATUS_LOST until Restore).
     static void MarkLost(IAudioBuffer* buffer);
     // Every SetVolume that was accepted, in order, and the number of Play calls.

@@ -61,6 +61,11 @@ void TestAudio::Advance(IAudioBuffer* buffer, uint32_t bytes) {
     b->AdvanceLocked(bytes / b->GetFormat().nBlockAlign);
 }
 
+void TestAudio::AdvanceAll(uint32_t bytes) {
+    std::lock_guard lock(m_impl->core->mutex);
+    for (audio::MixBuffer* b : m_impl->core->buffers) b->AdvanceLocked(bytes / b->GetFormat().nBlockAlign);
+}
+
 void TestAudio::MarkLost(IAudioBuffer* buffer) {
     audio::MixBuffer* b = AsMix(buffer);
     if (!b) return;

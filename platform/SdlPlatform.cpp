@@ -387,7 +387,11 @@ void SdlEvents::Translate(const SDL_Event& e) {
         const int w = m_owner.window.Width(), h = m_owner.window.Height();
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: m_queue.Post({WM_CLOSE, 0, 0}); break;
-        case SDL_WINDOWEVENT_EXPOSED: m_owner.window.Invalidate(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            // Show the last picture at once; the paint that follows brings it up to date.
+            m_owner.window.Invalidate();
+            m_owner.window.Flip();
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: input.FocusGained(out); break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             SDL_CaptureMouse(SDL_FALSE);

@@ -1,7 +1,10 @@
 #include "platform/TestPlatform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/TextCodec.h"
 
 namespace plat {
 
@@ -183,6 +186,7 @@ void TestCursor::SetVisible(bool on) {
 int TestMessageBox::Show(const std::string& textCp932, const std::string& captionCp932, uint32_t type) {
     m_owner.Record("MessageBox " + captionCp932 + ": " + textCp932);
     shown.push_back({textCp932, captionCp932, type});
+    if (echo) std::fprintf(stderr, "%s: %s\n", codec::Cp932ToUtf8(captionCp932).c_str(), codec::Cp932ToUtf8(textCp932).c_str());
     // Input made while a modal box is up is not replayed afterwards.
     m_owner.events.DropInput();
     if (!answers.empty()) {

@@ -141,6 +141,7 @@ public:
     };
     std::deque<int> answers;
     std::vector<Shown> shown;
+    bool echo = false;  // also write each box to stderr (the headless program)
 
 private:
     TestPlatform& m_owner;

@@ -15,6 +15,7 @@
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/PngWrite.h"
+#include "media/SceneLayout.h"
 #include "media/Log.h"
 #include "support/DisplayFakes.h"
 #include "support/TempGameFolder.h"
@@ -30,14 +31,19 @@ public:
 
 class Lifecycle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_nScreenWidth = 64;
-        g_nScreenHeight = 48;
-        g_nLayerCount = 7;
-        // A "system" archive, mounted as the settings load mounts it.
+    void SetUp() override { WriteSystemArchive(""); }
+    void TearDown() override { CloseLog(); }
+
+    // The "system" archive of the data folder: the settings table (a small
+    // screen plus the given rows), the cursor picture and the external
+    // characters; no frame picture, no layouts, no wait icon.
+    void WriteSystemArchive(const std::string& settingRows) {
         CArcWriter arc;
-        arc.Add("readme.txt", std::string_view("demo"));
-        // The cursor and wait-icon picture and the external characters; no frame picture.
+        arc.Add("setting.csv", "項目,パラメータ\n画面解像度,64,48\n" + settingRows);
+        // The layout for three choices but not the default one; the second
+        // meter layout but not the first.
+        arc.Add("window\\select3.scn", std::string_view("CONTROL\nNAME three\nPOS 1 2 3 4\nCONTROL END\n"));
+        arc.Add("tolvaring\\meter1.scn", std::string_view("CONTROL\nNAME meter\nPOS 0 0 8 8\nCONTROL END\n"));
         PngWriteSpec png;
         png.width = 2;
         png.height = 1;
@@ -47,11 +53,13 @@ protected:
         arc.Add("system.png", bytes);
         arc.Add("FONT.PNG", bytes);
         ASSERT_TRUE(arc.WriteHostFile(folder.Host("system")));
-        ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
     }
-    void TearDown() override {
-        g_nLayerCount = 7;
-        CloseLog();
+    // The start road of the program: the settings before the window, then
+    // the first idle pass.
+    bool Start(CEngine& engine) {
+        GetArcFileSystem()->UnmountAll();
+        EXPECT_TRUE(engine.LoadSettings());
+        return engine.Initialize(&window);
     }
 
     size_t Find(const std::string& log, const std::string& text, size_t from = 0) {
@@ -75,8 +83,7 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     EXPECT_EQ(engine->m_nMinute, 0);
     EXPECT_FALSE(engine->m_bReady);
 
-    engine->m_nConfig[0] = 1;  // SCRN: a window
-    ASSERT_TRUE(engine->Initialize(&window));
+    ASSERT_TRUE(Start(*engine));
 
     // The log: the archives first, then the display's processor, system and
     // driver facts; it is closed at the end.
@@ -114,10 +121,44 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     EXPECT_EQ(engine->m_pLayerDuration.size(), 7u);
     EXPECT_EQ(engine->m_pLayerVague.size(), 7u);
     EXPECT_EQ(engine->m_pLayerAlpha, std::vector<int>(7, 255));
-    // Missing choice and meter layouts are not loaded; no wait icon.
-    for (const auto& layout : engine->m_pSelectLayouts) EXPECT_EQ(layout, nullptr);
-    EXPECT_EQ(engine->m_pMeterLayout, nullptr);
+    // The five layouts the engine always has: loaded even when missing, each
+    // with the loader's message.
+    for (const auto* layout : {engine->m_pWindowLayout.get(), engine->m_pMenuLayout.get(),
+                               engine->m_pPromptLayout.get(), engine->m_pDateLayout.get(),
+                               engine->m_pClickLayout.get()})
+        EXPECT_NE(layout, nullptr);
+    std::vector<std::string> messages;
+    for (const auto& shown : fakes.messageBox.shown) messages.push_back(shown.text);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "system\\window\\window.scn ファイルが開けません",
+                            "system\\window\\menu.scn ファイルが開けません",
+                            "system\\window\\message.scn ファイルが開けません",
+                            "system\\window\\date.scn ファイルが開けません",
+                            "system\\window\\click.scn ファイルが開けません",
+                        }));
+    // Choice and meter layouts only where they exist, without a message.
+    for (int n = 0; n < kSelectLayoutCount; ++n) EXPECT_EQ(engine->m_pSelectLayouts[n] != nullptr, n == 3) << n;
+    ASSERT_NE(engine->m_pSelectLayouts[3], nullptr);
+    EXPECT_EQ(engine->m_pSelectLayouts[3]->FindItem("three"), 0);
+    EXPECT_EQ(engine->m_pMeterLayouts[0], nullptr);
+    ASSERT_NE(engine->m_pMeterLayouts[1], nullptr);
+    EXPECT_EQ(engine->m_pMeterLayout, nullptr);  // the first one, which is missing
+    // No wait icon.
     EXPECT_EQ(engine->m_pWaitIconAnim, nullptr);
+
+    // A choice of three rows uses its layout; any other count finds none.
+    engine->m_choices.assign(3, CChoiceItem{"c", 1});
+    engine->SetMode(4);
+    EXPECT_EQ(engine->m_pChoiceLayout, engine->m_pSelectLayouts[3].get());
+    engine->SetMode(0);
+    engine->m_choices.assign(2, CChoiceItem{"c", 1});
+    engine->SetMode(4);
+    EXPECT_EQ(engine->m_pChoiceLayout, nullptr);
+    engine->m_choices.assign(20, CChoiceItem{"c", 1});
+    engine->SetMode(4);  // more than sixteen: the default (missing) one
+    EXPECT_EQ(engine->m_pChoiceLayout, nullptr);
+    engine->Update(1, 0, 0);  // a choice fading in without a layout is harmless
+    engine->SetMode(0);
     // The start flags.
     EXPECT_EQ(engine->m_nSystemScreen, 0);
     EXPECT_EQ(engine->m_pszPrompt, nullptr);
@@ -136,8 +177,36 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     engine.reset();
 }
 
+TEST_F(Lifecycle, SettingsNameTheTitleTheLogAndTheBlinking) {
+    WriteSystemArchive("タイトル,テストゲーム\nシステムログ,start.log\n目パチ,短\n");
+    CEngine engine;
+    ASSERT_TRUE(Start(engine));
+    EXPECT_EQ(window.titles, (std::vector<std::string>{"テストゲーム"}));
+    EXPECT_EQ(g_nBlinkPattern, 1);
+    EXPECT_NE(folder.Read("start.log").find("\nアーカイブ\n"), std::string::npos);
+    engine.Shutdown();
+
+    // Any other blink setting is the long pattern.
+    WriteSystemArchive("目パチ,長\n");
+    CEngine other;
+    ASSERT_TRUE(Start(other));
+    EXPECT_EQ(g_nBlinkPattern, 0);
+    other.Shutdown();
+}
+
+TEST_F(Lifecycle, ALogOutsideTheGameFolderIsNotWritten) {
+    WriteSystemArchive("システムログ,..\\outside.log\n");
+    CEngine engine;
+    ASSERT_TRUE(Start(engine));  // the start goes on without a log
+    EXPECT_EQ(g_pLogFile, nullptr);
+    EXPECT_TRUE(folder.Read("../outside.log").empty());
+    engine.Shutdown();
+}
+
 TEST_F(Lifecycle, FullScreenAsConfigured) {
     CEngine engine;
+    GetArcFileSystem()->UnmountAll();
+    ASSERT_TRUE(engine.LoadSettings());
     engine.m_nConfig[0] = 0;  // SCRN: full screen
     ASSERT_TRUE(engine.Initialize(&window));
     EXPECT_TRUE(window.fullscreen);
@@ -177,9 +246,11 @@ TEST_F(Lifecycle, FailedDisplayClosesTheStartCleanly) {
     for (const Case& c : cases) {
         window.exists = c.windowExists;
         fakes.messageBox.shown.clear();
+        auto engine = std::make_unique<CEngine>();
+        GetArcFileSystem()->UnmountAll();
+        ASSERT_TRUE(engine->LoadSettings());
         g_nScreenWidth = c.width;
         g_nScreenHeight = c.height;
-        auto engine = std::make_unique<CEngine>();
         EXPECT_FALSE(engine->Initialize(&window)) << c.what;
         // The display's message, the log closed, nothing ready for a frame.
         EXPECT_EQ(fakes.messageBox.shown.size(), 1u) << c.what;
@@ -197,7 +268,7 @@ TEST_F(Lifecycle, DestroyedWithoutInitialisingOrShuttingDown) {
     { CEngine never; }
     {
         CEngine initialised;
-        ASSERT_TRUE(initialised.Initialize(&window));
+        ASSERT_TRUE(Start(initialised));
         // The window goes away without the close road.
     }
     SUCCEED();
@@ -209,9 +280,9 @@ TEST_F(Lifecycle, FiveFontsByIntegerPercentages) {
         int sizes[5];
     } cases[] = {{24, {12, 18, 24, 36, 48}}, {25, {12, 18, 25, 37, 50}}, {1, {1, 1, 1, 1, 2}}};
     for (const Case& c : cases) {
+        WriteSystemArchive("フォントサイズ," + std::to_string(c.size) + "\n");
         CEngine engine;
-        engine.m_nFontSize = c.size;
-        ASSERT_TRUE(engine.Initialize(&window));
+        ASSERT_TRUE(Start(engine));
         for (int k = 0; k < 5; ++k) {
             ASSERT_NE(engine.m_pFonts[k], nullptr);
             EXPECT_EQ(engine.m_pFonts[k]->GetSize(), c.sizes[k]) << c.size << " font " << k;
@@ -224,21 +295,32 @@ TEST_F(Lifecycle, FiveFontsByIntegerPercentages) {
 TEST_F(Lifecycle, LayerCountIsKeptInItsRange) {
     struct Case {
         int setting, layers;
-    } cases[] = {{7, 7}, {1, 1}, {0, 1}, {-5, 1}, {64, 64}, {100000, 64}, {INT_MAX, 64}};
+    } cases[] = {{7, 7}, {1, 1}, {0, 7}, {-5, 7}, {64, 64}, {100000, 64}, {INT_MAX, 64}};
     for (const Case& c : cases) {
-        g_nLayerCount = c.setting;
+        WriteSystemArchive("レイヤー数," + std::to_string(c.setting) + "\n");
         CEngine engine;
-        ASSERT_TRUE(engine.Initialize(&window));
+        ASSERT_TRUE(Start(engine));
         EXPECT_EQ(g_nLayerCount, c.layers) << c.setting;
         EXPECT_EQ(engine.m_pLayerAlpha.size(), static_cast<size_t>(c.layers)) << c.setting;
         EXPECT_EQ(engine.m_ppLayerAnim.size(), static_cast<size_t>(c.layers)) << c.setting;
+        engine.Shutdown();
+    }
+    // Whatever the global holds when the arrays are made, they stay in range.
+    for (int count : {0, -1, INT_MAX}) {
+        CEngine engine;
+        GetArcFileSystem()->UnmountAll();
+        ASSERT_TRUE(engine.LoadSettings());
+        g_nLayerCount = count;
+        ASSERT_TRUE(engine.Initialize(&window));
+        EXPECT_EQ(engine.m_pLayerAlpha.size(), static_cast<size_t>(count > 0 ? 64 : 1)) << count;
+        EXPECT_EQ(static_cast<size_t>(g_nLayerCount), engine.m_pLayerAlpha.size()) << count;
         engine.Shutdown();
     }
 }
 
 TEST_F(Lifecycle, UpdateAfterInitialiseRunsWithEmptyLayouts) {
     CEngine engine;
-    ASSERT_TRUE(engine.Initialize(&window));
+    ASSERT_TRUE(Start(engine));
     // Every mode's frame works with the layouts the data folder lacks.
     for (int mode = 0; mode <= 18; ++mode) {
         engine.SetMode(mode);

@@ -33,6 +33,7 @@ class SetModeTable : public ::testing::TestWithParam<ModeChange> {};
 
 TEST_P(SetModeTable, LengthsAndEnterActions) {
     const ModeChange& c = GetParam();
+    g_nWindowFadeFrames = 10;  // the built-in length
     auto engine = std::make_unique<CEngine>();
     engine->m_nMode = c.oldMode;
     engine->m_nTextSpeedBase = 3;
@@ -281,6 +282,7 @@ TEST(UpdateWait, SoundWaitEndsWhenNoWaitedChannelPlays) {
 }
 
 TEST(UpdateWait, WindowAndDateFadeByTheTicksWaitsUsed) {
+    g_nWindowFadeFrames = 10;
     CEngine engine;
     engine.m_bWindowShown = true;
     engine.m_bDateWindow = true;
@@ -352,6 +354,31 @@ TEST(UpdateWait, LipSyncPicksAMouthCellEveryEightTicks) {
     engine.m_nMouthCell = 2;
     engine.UpdateWait(1, 0, 0);
     EXPECT_EQ(engine.m_nMouthCell, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateWait, AutoModeAdvancesAfterThePause) {
+    CEngine engine;
+    engine.m_nConfig[7] = 60;  // ATSP
+    engine.m_bAuto = true;
+    engine.SetMode(2);
+    // The test is "count > ATSP": with one tick a frame the page turns on the 62nd.
+    for (int frame = 1; frame <= 61; ++frame) {
+        engine.UpdateWait(1, 0, 0);
+        ASSERT_EQ(engine.m_nAutoCount, frame);
+    }
+    engine.UpdateWait(1, 0, 0);
+    EXPECT_EQ(engine.m_nAutoCount, 0);
+    // A mode change does not reset the count; without auto it stands still.
+    engine.m_nAutoCount = 30;
+    engine.SetMode(3);
+    EXPECT_EQ(engine.m_nAutoCount, 30);
+    engine.m_bAuto = false;
+    engine.UpdateWait(5, 0, 0);
+    EXPECT_EQ(engine.m_nAutoCount, 30);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // flags and the save folder.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -357,6 +359,17 @@ TEST_F(Settings, ValuesThatWouldSizeBuffersAreRefused) {
         EXPECT_EQ(g_nSaveFileCount, c.saves) << c.rows;
         GetArcFileSystem()->UnmountAll();
     }
+}
+
+TEST_F(Settings, HugeNumbersStayDefined) {
+    WriteSystem("項目,パラメータ\r\nフォントサイズ,99999999999\r\nフォント行間,0\r\nコンフィグ,BGM,2000000000\r\n"
+                "コンフィグ,オート速度,-2000000000\r\n時刻,99999999:99999999\r\n", false);
+    ASSERT_TRUE(engine.LoadSettings());
+    EXPECT_EQ(engine.m_nFontSize, INT32_MAX);
+    EXPECT_EQ(engine.m_nLinePitch, INT32_MAX);
+    EXPECT_EQ(engine.m_nConfig[CONFIG_VOL0], INT32_MAX);
+    EXPECT_EQ(engine.m_nConfig[CONFIG_ATSP], INT32_MAX);
+    EXPECT_EQ(engine.m_timePoints.size(), 1u);
 }
 
 TEST_F(Settings, TableWithoutValueColumnKeepsDefaults) {

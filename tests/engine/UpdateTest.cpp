@@ -8,7 +8,9 @@
 
 #include "base/Random.h"
 #include "engine/Engine.h"
+#include "media/SceneLayout.h"
 #include "support/DisplayFakes.h"
+#include "support/TempGameFolder.h"
 
 namespace {
 
@@ -51,6 +53,30 @@ protected:
 TEST_F(Update, IdleFrameMarksNothing) {
     engine.SetMode(3);
     engine.Update(1, 50, 50);
+    EXPECT_EQ(DirtyRows(), 0);
+}
+
+TEST_F(Update, QuickButtonsRedrawWhenTheMouseEntersOrLeaves) {
+    TempGameFolder folder;
+    folder.Write("window.scn", std::string("CONTROL\nNAME オート\nPOS 10 10 30 20\nCONTROL END\n"
+                                           "CONTROL\nNAME メニュー\nPOS 40 10 60 20\nCONTROL END\n"));
+    engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "window.scn"));
+    engine.Update(1, 0, 0);
+    engine.ClearDirty();
+    engine.Update(1, 15, 15);  // enters the auto button
+    EXPECT_TRUE(IsDirty(10, 10));
+    EXPECT_TRUE(IsDirty(29, 19));
+    EXPECT_FALSE(IsDirty(40, 10));
+    engine.ClearDirty();
+    engine.Update(1, 45, 15);  // from one button to the other: both redraw
+    EXPECT_TRUE(IsDirty(10, 10));
+    EXPECT_TRUE(IsDirty(40, 10));
+    engine.ClearDirty();
+    engine.Update(1, 100, 90);  // leaves
+    EXPECT_TRUE(IsDirty(40, 10));
+    EXPECT_FALSE(IsDirty(10, 10));
+    engine.ClearDirty();
+    engine.Update(1, 100, 90);  // away from both: nothing
     EXPECT_EQ(DirtyRows(), 0);
 }
 

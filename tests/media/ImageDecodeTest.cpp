@@ -414,3 +414,55 @@ TEST(ImageBuffer, ColourFiltersAndAlphaFromBrightness) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every truncation and a few hundred random byte changes of a valid file of
+// each format: a decoder either gives a whole picture or nothing, and never
+// reads outside its input (the sanitizer build checks that).
+TEST(ImageDecode, SurvivesTruncationAndCorruption) {
+    std::vector<uint32_t> px;
+    for (int i = 0; i < 48; ++i) px.push_back(0x10203040u * i);
+    BmpSpec bmp;
+    bmp.width = 5;
+    bmp.height = 3;
+    bmp.bitCount = 8;
+    bmp.colorsUsed = 4;
+    bmp.palette = std::vector<uint8_t>(16, 0x7F);
+    bmp.rows = {{0, 1, 2, 3, 0}, {1, 2, 3, 0, 1}, {2, 3, 0, 1, 2}};
+    std::vector<uint8_t> clut(64);
+    for (size_t i = 0; i < clut.size(); ++i) clut[i] = static_cast<uint8_t>(i * 7);
+    const struct {
+        const char* name;
+        bool (*decode)(const uint8_t*, size_t, DecodedImage&);
+        std::vector<uint8_t> file;
+    } formats[] = {
+        {"png", DecodePng, testsupport::BuildPngRgba(8, 6, px)},
+        {"tim2", DecodeTim2, BuildTim2({5, 3, 4, 4, -1, std::vector<uint8_t>(16, 3), clut})},
+        {"bmp", DecodeBmp, testsupport::BuildBmp(bmp)},
+    };
+    uint32_t seed = 1;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        DecodedImage img;
+        ASSERT_TRUE(f.decode(f.file.data(), f.file.size(), img));
+        for (size_t cut = 0; cut < f.file.size(); ++cut) {
+            std::vector<uint8_t> part(f.file.begin(), f.file.begin() + cut);  // its own allocation
+            if (f.decode(part.data(), part.size(), img)) {
+                EXPECT_EQ(img.pixels.size(), static_cast<size_t>(img.width) * img.height);
+            }
+        }
+        for (int round = 0; round < 300; ++round) {
+            std::vector<uint8_t> bad = f.file;
+            for (int k = 0; k < 1 + static_cast<int>(next() % 4); ++k) bad[next() % bad.size()] = static_cast<uint8_t>(next());
+            if (f.decode(bad.data(), bad.size(), img)) {
+                EXPECT_EQ(img.pixels.size(), static_cast<size_t>(img.width) * img.height);
+            } else {
+                EXPECT_TRUE(img.pixels.empty());
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -61,6 +61,7 @@ TEST(Glyphs, MissingCharactersComeFromAnotherJapaneseFace) {
     // A Latin face without kana: the kana still draws (from a Japanese face).
     auto latin = glyphs->OpenFace("DejaVu Sans", 96);
     ASSERT_NE(latin, nullptr);
+    if (latin->FamilyName() != "DejaVu Sans") GTEST_SKIP() << "no Latin-only face installed";
     Bitmap kana = RenderOne(*latin, "あ", 96);
     EXPECT_GT(kana.Ink(), 200);
     EXPECT_EQ(RenderOne(*latin, "あ", 96).pixels, kana.pixels);
