@@ -69,6 +69,9 @@ protected:
 TEST_F(ScreenLoop, TheScreenGetsFramesInputAndCharacters) {
     StartGame();
     CEngine& engine = h.Frame();
+    // The demo starts with its opening script; ended, it leaves the title and
+    // no rows to run once the screen below ends.
+    engine.EndGame();
     Trace trace;
     auto* screen = new TraceScreen(&trace);
     engine.SetMode(17);
