@@ -650,8 +650,3 @@ void ResetTitleState();
 // ---- special calls, built by their own work ----
 // Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".
 extern int g_nFixedMug;
-
-// ---- settings values (until the settings work lands) ----
-extern int g_nLayerCount;
-extern int g_nWindowFadeFrames;
-extern int g_nDialogFadeFrames;
