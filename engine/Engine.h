@@ -171,11 +171,6 @@ struct SOUND_CHANNEL {
     bool m_bPendingLoop = false;     // loop flag of the file waiting for the fade-out's end
 };
 
-// Process-wide companions: the external-character picture read by the fonts
-// and the eye-blink timing row of the animations ("目パチ" "短" gives 1).
-extern CImageBuffer* g_pExtCharImage;
-extern int g_nBlinkPattern;
-
 class CEngine : public CDisplay, public CVariableStore {
 public:
     CEngine();
@@ -412,10 +407,6 @@ public:
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
     void CloseMovie();
-    // Animations: the parts of the lifecycle and the update that need CAnimation.
-    void LoadWaitIcon();
-    void HitTestLayers(int x, int y);
-    void MarkLayerPicturesDirty(int layer);
 
     // ======================================================================
     // Members, grouped by the part that owns them.
