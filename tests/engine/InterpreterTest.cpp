@@ -470,11 +470,19 @@ TEST_F(MapFrame, WithoutActionPointsTheMapIsLeftToo) {
     EXPECT_EQ(Run(), "0.0 0.1 event:0.0 event:e0 0.2 e0");
 }
 
-TEST_F(MapFrame, MapIsRefusedWithoutActionPoints) {
+TEST_F(MapFrame, MapIsRefusedWithoutActionPointsOrUnderAScreen) {
     engine->m_bActionPoints = true;
     engine->SetVariable("AP", 0);
     ASSERT_TRUE(Start());
     EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
+
+    class QuietScreen : public CScreen {};
+    engine->m_bActionPoints = false;
+    probe.tokens.clear();
+    ASSERT_TRUE(Start());
+    engine->SetScreen(new QuietScreen);
+    EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
+    EXPECT_EQ(engine->GetVariable("MAP"), 0);
 }
 
 TEST_F(MapFrame, GotoDeletesTheScript) {
