@@ -1,9 +1,11 @@
-// advplayer [--headless] [--frames N] [GAME_FOLDER]
-//   GAME_FOLDER  the folder holding the game's data (default: the demo game
-//                built beside the program, build/demo-game)
-//   --frames N   close the window after N frames
-//   --headless   run on the test platform (no window; a fake clock), for
-//                end-to-end runs
+// advplayer [--headless] [--frames N] [--trace-script] [GAME_FOLDER]
+//   GAME_FOLDER     the folder holding the game's data (default: the demo
+//                   game built beside the program, build/demo-game)
+//   --frames N      close the window after N frames
+//   --headless      run on the test platform (no window; a fake clock), for
+//                   end-to-end runs
+//   --trace-script  write every script step to standard error (script, row,
+//                   item and its text), for script authors
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +19,8 @@
 #include "platform/Audio.h"
 #include "platform/SdlPlatform.h"
 #include "platform/TestPlatform.h"
+#include "platform/TextCodec.h"
+#include "script/ScriptData.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ std::string DefaultGameFolder() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: advplayer [--headless] [--frames N] [GAME_FOLDER]\n");
+    std::fprintf(stderr, "usage: advplayer [--headless] [--frames N] [--trace-script] [GAME_FOLDER]\n");
     return 2;
 }
 
@@ -47,16 +51,52 @@ private:
     long m_left;
 };
 
+// Writes the interpreter's steps: "script row head", "script row.item text",
+// "script row end".  Text is written as UTF-8.
+class ScriptTrace : public CEngine::IScriptProbe {
+public:
+    explicit ScriptTrace(CEngine& engine) : m_engine(engine) {}
+    void OnScriptStep(Step step, const std::string& script, int row, int item) override {
+        const std::string name = codec::Cp932ToUtf8(script);
+        switch (step) {
+        case Step::Head:
+            std::fprintf(stderr, "%s %d head\n", name.c_str(), row);
+            break;
+        case Step::Item: {
+            // The item is about to run: its script is the running one.
+            const CScriptRow* r = m_engine.m_pScript ? m_engine.m_pScript->GetAt(row) : nullptr;
+            const CLineItem* i = r ? r->GetItem(item) : nullptr;
+            std::string text = i ? codec::Cp932ToUtf8(i->GetText()) : std::string();
+            if (const auto* command = dynamic_cast<const CCommandItem*>(i))
+                text = std::string("<") + command->GetTag() + ">";
+            else if (const auto* exp = dynamic_cast<const CExpItem*>(i))
+                text = "<EXP " + codec::Cp932ToUtf8(exp->m_strExp) + ">";
+            std::fprintf(stderr, "%s %d.%d %s\n", name.c_str(), row, item, text.c_str());
+            break;
+        }
+        case Step::LineEnd:
+            std::fprintf(stderr, "%s %d end\n", name.c_str(), row);
+            break;
+        }
+    }
+
+private:
+    CEngine& m_engine;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
+    bool traceScript = false;
     long frames = 0;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (std::strcmp(a, "--headless") == 0) {
             headless = true;
+        } else if (std::strcmp(a, "--trace-script") == 0) {
+            traceScript = true;
         } else if (std::strcmp(a, "--frames") == 0 && i + 1 < argc) {
             char* end = nullptr;
             frames = std::strtol(argv[++i], &end, 10);
@@ -95,6 +135,8 @@ int main(int argc, char** argv) {
         } else {
             FrameLimit limit(*app.GetMainWnd(), frames);
             if (frames > 0) app.GetMainWnd()->m_pFrameProbe = &limit;
+            ScriptTrace trace(*app.GetMainWnd());
+            if (traceScript) app.GetMainWnd()->m_pScriptProbe = &trace;
             code = app.Run();
         }
     }

@@ -8,11 +8,13 @@
 #include <ctime>
 
 #include "base/Random.h"
-#include "engine/Pending.h"
 #include "media/ArcFileSystem.h"
+#include "media/Animation.h"
+#include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/Log.h"
 #include "media/Paths.h"
+#include "media/SceneLayout.h"
 
 namespace {
 
@@ -90,13 +92,16 @@ bool CEngine::Initialize(plat::IWindow* window) {
     m_pSystemImage.reset(new CImageBuffer(this, ResolvePath("system\\system.png"), 1.0f));
     m_pExtCharImage.reset(new CImageBuffer(this, ResolvePath("system\\font.png"), 1.0f));
     g_pExtCharImage = m_pExtCharImage.get();
+    // The fonts read the external characters, the animations the blink row.
     g_nBlinkPattern = GetParameter("目パチ", "") == "短" ? 1 : 0;
     m_pSystemLayout.reset();
     for (auto& face : m_pFaces) face.reset();
     m_pFrameImage.reset(new CImageBuffer(this, ResolvePath("system\\frame.png"), 1.0f));
 
-    // 9. The click-wait icon animation (dropped when missing or empty).
-    LoadWaitIcon();
+    // 9. The click-wait icon animation, dropped when missing or empty (the
+    // message window then draws its default icon).
+    m_pWaitIconAnim.reset(new CAnimation(this, -1, "system\\window\\keywait.anm", "", 0));
+    if (m_pWaitIconAnim->IsEmpty()) m_pWaitIconAnim.reset();
     m_nWaitIconTime = 0;
 
     // 10. The layer arrays.
@@ -116,11 +121,11 @@ bool CEngine::Initialize(plat::IWindow* window) {
 
     // 11. The layouts the engine always has (a missing one is empty, with the
     // loader's message).
-    m_pWindowLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\window.scn")));
-    m_pMenuLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\menu.scn")));
-    m_pPromptLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\message.scn")));
-    m_pDateLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\date.scn")));
-    m_pClickLayout.reset(pending::NewLayout(this, ResolvePath("system\\window\\click.scn")));
+    m_pWindowLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\window.scn")));
+    m_pMenuLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\menu.scn")));
+    m_pPromptLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\message.scn")));
+    m_pDateLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\date.scn")));
+    m_pClickLayout.reset(new CSceneLayout(this, ResolvePath("system\\window\\click.scn")));
 
     // 12. Choice layouts by number of choices, only those that exist.
     for (int n = 0; n < kSelectLayoutCount; ++n) {
@@ -130,14 +135,14 @@ bool CEngine::Initialize(plat::IWindow* window) {
         else
             std::snprintf(name, sizeof name, "system\\window\\select%d.scn", n);
         const std::string path = ResolvePath(name);
-        m_pSelectLayouts[n].reset(GetArcFileSystem()->Exists(path) ? pending::NewLayout(this, path) : nullptr);
+        m_pSelectLayouts[n].reset(GetArcFileSystem()->Exists(path) ? new CSceneLayout(this, path) : nullptr);
     }
 
     // 13. The meter layouts, only when they exist.
     static const char* const kMeterPaths[2] = {"system\\tolvaring\\meter.scn", "system\\tolvaring\\meter1.scn"};
     for (int k = 0; k < 2; ++k) {
         const std::string path = ResolvePath(kMeterPaths[k]);
-        m_pMeterLayouts[k].reset(GetArcFileSystem()->Exists(path) ? pending::NewLayout(this, path) : nullptr);
+        m_pMeterLayouts[k].reset(GetArcFileSystem()->Exists(path) ? new CSceneLayout(this, path) : nullptr);
     }
     m_pMeterLayout = m_pMeterLayouts[0].get();
 

@@ -59,9 +59,17 @@ struct CGosubEntry {
     int m_nPos = 0;   // row to continue at when the body closes (a loop: the LOOP row)
     int m_nKind = 0;  // 0 body of a choice, IF or CLICK group or a re-entered block; 1 loop
 };
+// Kinds of call frame.  The kind is stored, not read from a missing script: a
+// script frame whose file could not be read again (a save of a changed game)
+// has no script either, and must not be taken for the map.
+enum CallFrameKind : int {
+    FRAME_SCRIPT = 0,  // a script waits for the script it called
+    FRAME_MAP = 1,     // the map waits for the event script it started
+};
 // One entry of the call stack (newest last); it owns the caller's script.
 struct CScriptCallFrame {
-    Owned<CScriptData> m_pScript;  // the caller's script; null marks a map frame
+    int m_nKind = FRAME_SCRIPT;
+    Owned<CScriptData> m_pScript;  // the caller's script; null in a map frame
     int m_nSubPos = 0;
     int m_nPos = 0;
     std::string m_strScript;  // the caller's script name, or the map's schedule table
@@ -162,11 +170,6 @@ struct SOUND_CHANNEL {
     int m_nVolumeFadeLength = 0;     // 0 = no volume fade
     bool m_bPendingLoop = false;     // loop flag of the file waiting for the fade-out's end
 };
-
-// Process-wide companions: the external-character picture read by the fonts
-// and the eye-blink timing row of the animations ("目パチ" "短" gives 1).
-extern CImageBuffer* g_pExtCharImage;
-extern int g_nBlinkPattern;
 
 class CEngine : public CDisplay, public CVariableStore {
 public:
@@ -297,6 +300,80 @@ public:
     // The five text fonts again, from m_strFontName and m_nFontSize.
     void CreateFonts();
 
+    // ---- script interpreter (engine/Interpreter*.cpp) ----
+    // Stepping: rows run only in mode 0; every other mode is a wait.
+    bool IsWaiting() const { return m_nMode != MODE_RUN; }
+    // Step 14 of Update: runs rows and items until a wait has used the ticks.
+    void StepScript(int ticks, int mouseX, int mouseY);
+    // Loads path (archive member or loose file) and runs it, as a call
+    // (bCall: the running script resumes when it ends) or in its place.
+    // skipToRow != 0 fast-forwards to that row.  A missing file shows
+    // "%s スクリプトファイルが開けません" and changes nothing; false then.
+    bool LoadScript(const std::string& path, int skipToRow, bool bCall);
+    void RunScript(Owned<CScriptData> script, const std::string& name, int skipToRow, bool bCall);
+    // Pushes the current position: a map frame in mode 13, else a script
+    // frame that takes the running script (m_pScript is null afterwards);
+    // with no script, nothing.
+    void PushCallFrame();
+    // Takes back the frame PushCallFrame just pushed (a save that recorded
+    // the position): a script frame gives its script back to m_pScript.
+    void UnpushCallFrame();
+    // Deletes the running script and resumes the newest frame; false when
+    // there is none.
+    bool ReturnFromCall();
+    // The arguments are taken by value: with bGoto the script holding the
+    // MAP command is deleted here.
+    void EnterMap(std::string table, int map, std::string bgm, bool bGoto);
+    CScreen* ShowDate(std::string background);
+    void RunOpeningScript();
+    void EndGame();    // EXIT TYPE=GAME, the end of the outermost script
+    void ReturnAll();  // EXIT TYPE=MAP: back to the script below the map
+    void ReturnOne();  // EXIT TYPE=SCRIPT
+    // Moves the counter to row, leaving the blocks passed on the way and
+    // entering (outermost first) the blocks around row.
+    void JumpTo(int row);
+    // The first row with this label; none (or no script): nothing happens.
+    void JumpToLabel(std::string_view label);
+    // Enters a chosen block body at row; leaving it continues where the
+    // counter stands now (after the group).
+    void PushGosub(int row);
+    void BeginLoop(int row);  // row = LOOP row + 1
+    void BreakLoop();
+    void WaitClick(bool bPage, bool bIcon);
+    void AddChoice(const std::string& text, int value, const std::string& condition);
+    void SetChoiceLayout(const char* path);
+    void AddIfBranch(const std::string& condition, int value);
+    void AddClickRegion(int command, int layer, uint32_t key, int value);
+    // A timed wait (mode 11) of frames; 0 holds the script until the mode
+    // changes.  Without bForce skipping and switched-off effects cut it.
+    void Wait(int frames, bool bForce);
+    // The message page holds no text: line 0 current and empty.
+    bool IsMessagePageEmpty() const { return m_nLine == 0 && m_lines[0].empty(); }
+    // Parts of the stepping.
+    void StepRow();                // one step of row m_nPos
+    void RunHeadGroup();           // a head and the heads of its group
+    void StepLine();               // the row's start, one item, or the line end
+    void FinishOutermostScript();  // no caller: the return snapshot, else EndGame
+    // Deletes a script, first clearing a fast-forward target that points at it.
+    void DeleteScript(Owned<CScriptData>& script);
+
+    // Steps run in one frame at most (a few milliseconds of stepping): a loop
+    // whose body never waits goes on in the next frame instead of holding the
+    // main thread, and long stretches without a wait spread over frames.
+    static constexpr int kMaxStepsPerFrame = 20000;
+
+    // Observer of the stepping, for tests and the player's script trace.
+    class IScriptProbe {
+    public:
+        enum class Step {
+            Head,     // a block head ran (item -1)
+            Item,     // item `item` of a line is about to run
+            LineEnd,  // the line ended; item = items run (0: a page wait)
+        };
+        virtual ~IScriptProbe() = default;
+        virtual void OnScriptStep(Step step, const std::string& script, int row, int item) = 0;
+    };
+
     // ---- operations of parts built later, called from here ----
     // Each has an empty body in one engine/Pending*.cpp file per area until
     // its own work builds it.
@@ -309,11 +386,9 @@ public:
     void DrawAllLayers();
     void DrawScreenTransition();
     void DrawMessageWindow(int mouseX, int mouseY);
-    // Script interpreter.
-    void RunOpeningScript();
-    void PushGosub(int row);
-    void SetChoiceLayout(const char* path);
-    void StepScript(int ticks, int mouseX, int mouseY);
+    void AddMessageText(const std::string& text, int size, int colour, const std::string& ruby);
+    void ClearMessage(bool bLog);
+    void ClearScene();
     // System screens and the frame render.
     void OpenSystemScreen(int screen);
     void Decide();
@@ -326,14 +401,12 @@ public:
     // Saves and the system file.
     bool SaveSystemData();
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
+    bool LoadGame(int slot);
     void ClearChoiceHistory();
     // Movies.
+    bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
     void CloseMovie();
-    // Animations: the parts of the lifecycle and the update that need CAnimation.
-    void LoadWaitIcon();
-    void HitTestLayers(int x, int y);
-    void MarkLayerPicturesDirty(int layer);
 
     // ======================================================================
     // Members, grouped by the part that owns them.
@@ -376,6 +449,7 @@ public:
     std::list<CClickRegion> m_regions;
     std::string m_strMapBgm;
     bool m_bMapGoto = false;
+    IScriptProbe* m_pScriptProbe = nullptr;  // not owned; null: no trace
 
     // ---- game save and load ----
     std::array<std::vector<uint8_t>, kChoiceHistoryCount> m_aChoiceHistory;  // newest first; empty = none
@@ -569,3 +643,10 @@ public:
 CScreen* CreateTitleModeScreen(CEngine* engine, bool bPlayTitleVoice);
 CScreen* CreateLogoScreen(CEngine* engine);
 CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layout, const char* bgm, bool bGoto);
+CScreen* CreateDateScreen(CEngine* engine, const char* background);
+// The title menu starts from its first item (the opening script road).
+void ResetTitleState();
+
+// ---- special calls, built by their own work ----
+// Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".
+extern int g_nFixedMug;

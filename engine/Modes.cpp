@@ -10,8 +10,9 @@
 
 #include "base/Random.h"
 #include "engine/Engine.h"
-#include "engine/Pending.h"
 #include "engine/QuickCommands.h"
+#include "media/Animation.h"
+#include "media/SceneLayout.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ constexpr int kConfigSkcn = 5;  // choices end auto and skip
 constexpr int kConfigAtsp = 7;  // frames of the auto-mode pause
 
 constexpr int kVoiceChannel = 3;
+
+// A layout may be missing (a choice without a layout, a closed system screen).
+RECT ItemRect(const CSceneLayout* layout, const char* name) { return layout ? layout->GetItemRect(name) : RECT{}; }
+void MarkLayoutDirty(CSceneLayout* layout, const char* name) {
+    if (layout) layout->MarkDirty(name);
+}
 
 bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -207,8 +214,11 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
         }
         break;
     case MODE_CLICK_REGIONS:
+        // Each layer's click mask reports its colour under the mouse to
+        // PickRegionByColor, which sets the hovered region.
         m_nHover = -1;
-        HitTestLayers(mouseX, mouseY);
+        for (const auto& picture : m_ppLayerAnim)
+            if (picture) picture->HitTest(mouseX, mouseY);
         // The engine draws its own cursor over a hovered region.
         plat::Get().Cursor().SetVisible(m_nHover == -1);
         if (m_nResult != -1) {
@@ -278,11 +288,11 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
     // 5. The message window opens while shown and closes in click-region mode.
     const int64_t windowStep = (AreEffectsOff() || IsSkipping()) ? g_nWindowFadeFrames : used;
     if (StepFade(m_nWindowFade, m_bWindowShown && m_nMode != MODE_CLICK_REGIONS, windowStep, g_nWindowFadeFrames))
-        pending::LayoutMarkDirty(m_pWindowLayout.get(), nullptr);
+        MarkLayoutDirty(m_pWindowLayout.get(), nullptr);
 
     // 6. The date panel.
     if (StepFade(m_nDateFade, m_bDateWindow, used, g_nWindowFadeFrames))
-        pending::LayoutMarkDirty(m_pDateLayout.get(), nullptr);
+        MarkLayoutDirty(m_pDateLayout.get(), nullptr);
 
     // 7. Layer transitions advance by what the waits used.
     for (size_t i = 0; i < m_pLayerTransition.size(); ++i) {
@@ -304,14 +314,14 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
 
     // 1. A quick button redraws when the mouse enters or leaves it.
     for (const QUICK_COMMAND& row : QUICK_COMMANDS) {
-        const RECT r = pending::LayoutItemRect(m_pWindowLayout.get(), row.pszItem);
+        const RECT r = ItemRect(m_pWindowLayout.get(), row.pszItem);
         if (Contains(r, m_ptLastMouse.x, m_ptLastMouse.y) || Contains(r, mouseX, mouseY)) MarkDirty(r);
     }
 
     // 2. The wait icon's corner of the text area, every frame.
     if (m_nSystemScreen == 0) {
-        RECT r = pending::LayoutItemRect(m_pWindowLayout.get(), "カーソル");
-        if (r.IsEmpty()) r = pending::LayoutItemRect(m_pWindowLayout.get(), "テキスト");
+        RECT r = ItemRect(m_pWindowLayout.get(), "カーソル");
+        if (r.IsEmpty()) r = ItemRect(m_pWindowLayout.get(), "テキスト");
         const SIZE icon = GetWaitIconSize();
         MarkDirty(RECT{r.right - icon.cx, r.bottom - icon.cy, r.right, r.bottom});
     }
@@ -320,7 +330,7 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     if (m_nMode == MODE_CLICK_REGIONS && m_nSystemScreen == 0) {
         MarkDirty(RECT{m_ptLastMouse.x - 16, m_ptLastMouse.y - 16, m_ptLastMouse.x + 32, m_ptLastMouse.y + 32});
         MarkDirty(RECT{mouseX - 16, mouseY - 16, mouseX + 32, mouseY + 32});
-        pending::LayoutMarkDirty(m_pClickLayout.get(), nullptr);
+        MarkLayoutDirty(m_pClickLayout.get(), nullptr);
     }
 
     // 4. A running screen effect redraws everything.
@@ -331,9 +341,10 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     for (size_t i = 0; i < m_pLayerTransition.size(); ++i) {
         const int kind = m_pLayerTransition[i];
         if (kind == 0) continue;
-        if (kind == 1 || (kind >= 14 && kind <= 19))
-            MarkLayerPicturesDirty(static_cast<int>(i));
-        else
+        if (kind == 1 || (kind >= 14 && kind <= 19)) {
+            if (m_ppLayerAnim[i]) m_ppLayerAnim[i]->MarkDirty();
+            if (m_ppLayerPrevAnim[i]) m_ppLayerPrevAnim[i]->MarkDirty();
+        } else
             MarkDirty(wholeScreen);
     }
 
@@ -342,13 +353,13 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
 
     // 7. Menu fade.
     if (StepFade(m_nMenuFade, m_nSystemScreen == 1, ticks, g_nWindowFadeFrames))
-        pending::LayoutMarkDirty(m_pMenuLayout.get(), nullptr);
+        MarkLayoutDirty(m_pMenuLayout.get(), nullptr);
     // 8. Choice fade.
     if (StepFade(m_nChoiceFade, m_nMode == MODE_CHOICE && m_nSystemScreen == 0, ticks, g_nWindowFadeFrames))
-        pending::LayoutMarkDirty(m_pChoiceLayout, nullptr);
+        MarkLayoutDirty(m_pChoiceLayout, nullptr);
     // 9. Prompt fade: the prompt opens once the menu has closed.
     if (StepFade(m_nPromptFade, m_pszPrompt != nullptr && m_nMenuFade == 0, ticks, g_nWindowFadeFrames))
-        pending::LayoutMarkDirty(m_pPromptLayout.get(), nullptr);
+        MarkLayoutDirty(m_pPromptLayout.get(), nullptr);
 
     // 10. System screens and their fade.
     const int oldSystemFade = m_nSystemFade;
@@ -376,22 +387,22 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     case 4:
     case 11: {
         // Hover highlights of the buttons.
-        for (const char* item : {"戻る", "前", "次"}) pending::LayoutMarkDirty(m_pSystemLayout.get(), item);
+        for (const char* item : {"戻る", "前", "次"}) MarkLayoutDirty(m_pSystemLayout.get(), item);
         if (m_nSystemScreen == 4)
             for (const char* item : {"名前入力", "ボイス分類", "フォント", "初期化"})
-                pending::LayoutMarkDirty(m_pSystemLayout.get(), item);
+                MarkLayoutDirty(m_pSystemLayout.get(), item);
         if (m_nSystemScreen == 4 || m_nSystemScreen == 11) {
             for (int page = 0; page < 10; ++page) {
                 char name[16];
                 std::snprintf(name, sizeof name, "ページ%d", page);
-                pending::LayoutMarkDirty(m_pSystemLayout.get(), name);
+                MarkLayoutDirty(m_pSystemLayout.get(), name);
             }
         }
         StepFade(m_nSystemFade, true, ticks, g_nDialogFadeFrames);
         break;
     }
     case 7:
-        pending::LayoutMarkDirty(m_pLogLayout.get(), "戻る");
+        MarkLayoutDirty(m_pLogLayout.get(), "戻る");
         break;
     default:
         // A closed screen fades out and only then frees its layout.

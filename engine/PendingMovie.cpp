@@ -2,5 +2,6 @@
 // Each body stays empty until then.
 #include "engine/Engine.h"
 
+bool CEngine::PlayOpeningMovie() { return false; }
 bool CEngine::OpenMovie() { return false; }
 void CEngine::CloseMovie() {}

@@ -11,3 +11,6 @@ void CEngine::SetScreenEffect(int) {}
 void CEngine::DrawAllLayers() {}
 void CEngine::DrawScreenTransition() {}
 void CEngine::DrawMessageWindow(int, int) {}
+void CEngine::AddMessageText(const std::string&, int, int, const std::string&) {}
+void CEngine::ClearMessage(bool) {}
+void CEngine::ClearScene() {}

@@ -5,3 +5,5 @@
 CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
 CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
 CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
+CScreen* CreateDateScreen(CEngine*, const char*) { return nullptr; }
+void ResetTitleState() {}

@@ -29,11 +29,13 @@ bool SeekTo(FILE* f, uint64_t pos) {
 }
 
 // The most output an LZSS stream of n stored bytes can give: each flag byte
-// governs eight items, and a copy (two bytes) gives at most 18 bytes.
+// governs eight items, a copy (two bytes) gives at most 18 bytes and a
+// literal one.  A last partial group is its flag byte, copies, and a
+// literal in an odd byte left over.
 uint64_t LzssMaxOutput(uint64_t n) {
     uint64_t groups = n / 17, rest = n % 17;
     uint64_t out = groups * 144;
-    if (rest >= 3) out += (rest - 1) / 2 * 18;
+    if (rest >= 2) out += (rest - 1) / 2 * 18 + (rest - 1) % 2;
     return out;
 }
 

@@ -100,6 +100,9 @@ CDisplay::~CDisplay() = default;
 // ---- virtual operations ----
 
 void CDisplay::ToggleScreenMode() {
+    // Before CreateDisplay, after a failed one and after DestroyDisplay there
+    // is no window to switch: the request would only report a missing display.
+    if (!m_bReady) return;
     m_bWindowed = !m_bWindowed;
     ReleaseDirectDraw();
     if (!CreateDirectDraw()) {

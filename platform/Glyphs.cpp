@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "base/Sjis.h"
 #include "platform/TextCodec.h"
@@ -41,9 +42,13 @@ struct Candidate {
     FcCharSet* charset = nullptr;  // owned by the sorted font set
 };
 
+// FreeType's library object, kept alive by every face opened from it.
+using SharedLibrary = std::shared_ptr<std::remove_pointer_t<FT_Library>>;
+
 class FontFace final : public IGlyphFace {
 public:
-    FontFace(FT_Library library, FcFontSet* sorted, int emPixels) : m_library(library), m_sorted(sorted), m_em(emPixels) {
+    FontFace(SharedLibrary library, FcFontSet* sorted, int emPixels)
+        : m_library(std::move(library)), m_sorted(sorted), m_em(emPixels) {
         for (int i = 0; i < sorted->nfont; ++i) {
             FcChar8* file = nullptr;
             int index = 0;
@@ -113,7 +118,7 @@ private:
         auto it = m_faces.find(file);
         if (it != m_faces.end()) return it->second;
         FT_Face face = nullptr;
-        if (FT_New_Face(m_library, file.path.c_str(), file.index, &face) != 0 ||
+        if (FT_New_Face(m_library.get(), file.path.c_str(), file.index, &face) != 0 ||
             FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(m_em)) != 0) {
             if (face) FT_Done_Face(face);
             face = nullptr;
@@ -143,7 +148,7 @@ private:
         return nullptr;
     }
 
-    FT_Library m_library;
+    SharedLibrary m_library;
     FcFontSet* m_sorted;
     int m_em;
     std::vector<Candidate> m_candidates;
@@ -156,12 +161,12 @@ private:
 class FontGlyphs final : public IGlyphs {
 public:
     FontGlyphs() {
-        if (FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) == 0) m_library = SharedLibrary(library, FT_Done_FreeType);
         m_config = FcInitLoadConfigAndFonts();
     }
     ~FontGlyphs() override {
         if (m_config) FcConfigDestroy(m_config);
-        if (m_library) FT_Done_FreeType(m_library);
     }
 
     std::unique_ptr<IGlyphFace> OpenFace(std::string_view nameCp932, int emPixels) override {
@@ -221,7 +226,7 @@ public:
     }
 
 private:
-    FT_Library m_library = nullptr;
+    SharedLibrary m_library;
     FcConfig* m_config = nullptr;
 };
 

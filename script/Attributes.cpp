@@ -4,28 +4,39 @@
 #include "media/CsvTable.h"
 #include "media/Paths.h"
 
+std::size_t CAttributeMap::IndexOf(std::string_view key) const {
+    if (m_nCount >= kIndexFrom) {
+        auto it = m_index.find(key);
+        return it == m_index.end() ? m_nCount : it->second;
+    }
+    for (std::size_t i = 0; i < m_nCount; ++i)
+        if (m_entries[i].key == key) return i;
+    return m_nCount;
+}
+
 void CAttributeMap::Set(std::string_view key, std::string_view value) {
-    for (std::size_t i = 0; i < m_nCount; ++i) {
-        if (m_entries[i].key == key) {
-            m_entries[i].value.assign(value);
-            return;
-        }
+    std::size_t i = IndexOf(key);
+    if (i < m_nCount) {
+        m_entries[i].value.assign(value);
+        return;
     }
     if (m_nCount == m_entries.size()) m_entries.emplace_back();
     Entry& entry = m_entries[m_nCount++];
     entry.key.assign(key);
     entry.value.assign(value);
     entry.read = false;
+    if (m_nCount == kIndexFrom) {
+        for (std::size_t k = 0; k < m_nCount; ++k) m_index.emplace(m_entries[k].key, k);
+    } else if (m_nCount > kIndexFrom) {
+        m_index.emplace(entry.key, m_nCount - 1);
+    }
 }
 
 const std::string* CAttributeMap::Find(std::string_view key) const {
-    for (std::size_t i = 0; i < m_nCount; ++i) {
-        if (m_entries[i].key == key) {
-            m_entries[i].read = true;
-            return &m_entries[i].value;
-        }
-    }
-    return nullptr;
+    std::size_t i = IndexOf(key);
+    if (i >= m_nCount) return nullptr;
+    m_entries[i].read = true;
+    return &m_entries[i].value;
 }
 
 namespace attr {

@@ -12,12 +12,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CAttributeMap {
 public:
     // Empties the map; the entries' storage is kept for the next tag.
-    void Clear() { m_nCount = 0; }
+    void Clear() {
+        m_nCount = 0;
+        m_index.clear();
+    }
     // Sets key to value, replacing the value of an existing key.
     void Set(std::string_view key, std::string_view value);
     // The value of key, or nullptr when the tag did not give it.  Marks the
@@ -35,8 +39,21 @@ private:
         std::string value;
         mutable bool read = false;
     };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // A tag holds a few keys, which a scan finds fastest.  A tag that runs on
+    // (a '>' missing, the rest of the file its tokens) can hold a key per
+    // line: from kIndexFrom keys on they are found through an index, so that
+    // such a file still parses in linear time.
+    static constexpr std::size_t kIndexFrom = 16;
+    std::size_t IndexOf(std::string_view key) const;
+
     std::vector<Entry> m_entries;  // in the order the keys first appeared
     std::size_t m_nCount = 0;      // entries in use; the rest are spare storage
+    // key -> entry, kept while m_nCount >= kIndexFrom
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> m_index;
 };
 
 // A name table: the value of a choice attribute is the index of its name.

@@ -1,21 +1,35 @@
 // What the items, commands and block rows do when the engine runs them.
 //
 // Each runs one engine operation (printing text, evaluating an expression,
-// showing a picture, registering a choice ...).  Those operations are not in
-// place yet, so every body here is empty until the operation it calls is.
+// showing a picture, registering a choice ...).  A body stays empty until the
+// operation it calls is in place.
+//
+// An Execute may delete the script that holds its item (SCRIPT GOTO, EXIT,
+// MAP GOTO): such a body copies what it needs first and touches nothing of
+// the item after the call.
+#include <cstdio>
+#include <string>
+
+#include "engine/Engine.h"
 #include "script/Commands.h"
 #include "script/ScriptData.h"
 
 // ---- text items ----
-void CCharItem::Execute(CEngine*) {}
-void CRubyItem::Execute(CEngine*) {}
-void CExpItem::Execute(CEngine*) {}
+void CCharItem::Execute(CEngine* engine) { engine->AddMessageText(GetText(), m_nFontSize, m_nColor, ""); }
+void CRubyItem::Execute(CEngine* engine) { engine->AddMessageText(m_strText, m_nFontSize, m_nColor, m_strRuby); }
+void CExpItem::Execute(CEngine* engine) {
+    const int value = engine->Evaluate(m_strExp, 0);
+    if (!m_bOutput) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    engine->AddMessageText(text, m_nFontSize, m_nColor, "");
+}
 void CKeywordItem::Execute(CEngine*) {}
 
 // ---- media commands ----
 void CImgCommand::Execute(CEngine*) {}
 void CWindowCommand::Execute(CEngine*) {}
-void CSelectScreenCommand::Execute(CEngine*) {}
+void CSelectScreenCommand::Execute(CEngine* engine) { engine->SetChoiceLayout(m_strScreen.c_str()); }
 void CSoundCommand::Execute(CEngine*) {}
 void CMovieCommand::Execute(CEngine*) {}
 void CScreenCommand::Execute(CEngine*) {}
@@ -23,23 +37,59 @@ void CColorMapCommand::Execute(CEngine*) {}
 void CScrollCommand::Execute(CEngine*) {}
 
 // ---- flow and state commands ----
-void CWaitCommand::Execute(CEngine*) {}
-void CKeyWaitCommand::Execute(CEngine*) {}
+void CWaitCommand::Execute(CEngine* engine) {
+    // A time of 0 or less (an unset variable) ends at once: a zero-length
+    // timed wait would hold the script until a load.
+    const int frames = engine->Evaluate(m_strTime, 0);
+    if (frames <= 0) return;
+    engine->Wait(frames, false);
+}
+void CKeyWaitCommand::Execute(CEngine* engine) { engine->WaitClick(false, m_bCursor); }
 void CSpeedCommand::Execute(CEngine*) {}
-void CClearCommand::Execute(CEngine*) {}
-void CBreakCommand::Execute(CEngine*) {}
-void CExitCommand::Execute(CEngine*) {}
-void CJumpCommand::Execute(CEngine*) {}
-void CScriptCommand::Execute(CEngine*) {}
-void CMapCommand::Execute(CEngine*) {}
-void CDateCommand::Execute(CEngine*) {}
-void CDateWindowCommand::Execute(CEngine*) {}
-void CSaveTitleCommand::Execute(CEngine*) {}
-void CDemoCommand::Execute(CEngine*) {}
+void CClearCommand::Execute(CEngine* engine) { engine->ClearMessage(true); }
+void CBreakCommand::Execute(CEngine* engine) { engine->BreakLoop(); }
+void CExitCommand::Execute(CEngine* engine) {
+    switch (m_nType) {
+    case 1:
+        engine->ReturnAll();
+        break;
+    case 2:
+        engine->ReturnOne();
+        break;
+    default:
+        engine->EndGame();
+        break;
+    }
+}
+void CJumpCommand::Execute(CEngine* engine) { engine->JumpToLabel(m_strLabel); }
+void CScriptCommand::Execute(CEngine* engine) {
+    const std::string src = m_strSrc;
+    const std::string label = m_strLabel;
+    engine->LoadScript(src, 0, !m_bGoto);
+    if (!label.empty()) engine->JumpToLabel(label);
+}
+void CMapCommand::Execute(CEngine* engine) { engine->EnterMap(m_strSrc, m_nMap, m_strBgm, m_bGoto); }
+void CDateCommand::Execute(CEngine* engine) {
+    engine->m_nYear = m_nYear;
+    engine->m_nMonth = m_nMonth;
+    engine->m_nDay = m_nDay;
+    engine->m_nHour = m_nHour;
+    engine->m_nMinute = m_nMinute;
+    if (m_bScreen) engine->ShowDate(m_strBg);
+}
+void CDateWindowCommand::Execute(CEngine* engine) { engine->m_bDateWindow = m_bVisible; }
+void CSaveTitleCommand::Execute(CEngine* engine) { engine->m_strSaveTitle = m_strTitle; }
+void CDemoCommand::Execute(CEngine* engine) {
+    engine->m_bDemo = m_bDemo;
+    engine->m_strDemoSkipLabel = m_strSkip;
+    engine->m_nLagFrames = 0;
+}
 void CSystemCommand::Execute(CEngine*) {}
 
 // ---- block rows ----
-void CSelectRow::Execute(CEngine*, int) {}
-void CIfRow::Execute(CEngine*, int) {}
-void CClickRow::Execute(CEngine*, int) {}
-void CLoopRow::Execute(CEngine*, int) {}
+void CSelectRow::Execute(CEngine* engine, int row) { engine->AddChoice(m_strText, row + 1, m_strCond); }
+void CIfRow::Execute(CEngine* engine, int row) { engine->AddIfBranch(m_strCond, row + 1); }
+void CClickRow::Execute(CEngine* engine, int row) {
+    engine->AddClickRegion(m_nCommand, m_nPlace, static_cast<uint32_t>(m_nColor), row + 1);
+}
+void CLoopRow::Execute(CEngine* engine, int row) { engine->BeginLoop(row + 1); }

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "media/Animation.h"
 #include "media/ArcWriter.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/PngWrite.h"
+#include "media/SceneLayout.h"
 #include "media/Log.h"
 #include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 
 namespace {
@@ -36,9 +39,14 @@ protected:
     // The "system" archive of the data folder: the settings table (a small
     // screen plus the given rows), the cursor picture and the external
     // characters; no frame picture, no layouts, no wait icon.
-    void WriteSystemArchive(const std::string& settingRows) {
+    void WriteSystemArchive(const std::string& settingRows, const std::string& keywait = "") {
         CArcWriter arc;
+        if (!keywait.empty()) arc.Add("window\\keywait.anm", keywait);
         arc.Add("setting.csv", "項目,パラメータ\n画面解像度,64,48\n" + settingRows);
+        // The layout for three choices but not the default one; the second
+        // meter layout but not the first.
+        arc.Add("window\\select3.scn", std::string_view("CONTROL\nNAME three\nPOS 1 2 3 4\nCONTROL END\n"));
+        arc.Add("tolvaring\\meter1.scn", std::string_view("CONTROL\nNAME meter\nPOS 0 0 8 8\nCONTROL END\n"));
         PngWriteSpec png;
         png.width = 2;
         png.height = 1;
@@ -63,6 +71,7 @@ protected:
         return at;
     }
 
+    test::SettingsGlobals globals;
     TempGameFolder folder;
     test::DisplayFakes fakes;
     TitleWindow window;
@@ -116,10 +125,44 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     EXPECT_EQ(engine->m_pLayerDuration.size(), 7u);
     EXPECT_EQ(engine->m_pLayerVague.size(), 7u);
     EXPECT_EQ(engine->m_pLayerAlpha, std::vector<int>(7, 255));
-    // Missing choice and meter layouts are not loaded; no wait icon.
-    for (const auto& layout : engine->m_pSelectLayouts) EXPECT_EQ(layout, nullptr);
-    EXPECT_EQ(engine->m_pMeterLayout, nullptr);
+    // The five layouts the engine always has: loaded even when missing, each
+    // with the loader's message.
+    for (const auto* layout : {engine->m_pWindowLayout.get(), engine->m_pMenuLayout.get(),
+                               engine->m_pPromptLayout.get(), engine->m_pDateLayout.get(),
+                               engine->m_pClickLayout.get()})
+        EXPECT_NE(layout, nullptr);
+    std::vector<std::string> messages;
+    for (const auto& shown : fakes.messageBox.shown) messages.push_back(shown.text);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "system\\window\\window.scn ファイルが開けません",
+                            "system\\window\\menu.scn ファイルが開けません",
+                            "system\\window\\message.scn ファイルが開けません",
+                            "system\\window\\date.scn ファイルが開けません",
+                            "system\\window\\click.scn ファイルが開けません",
+                        }));
+    // Choice and meter layouts only where they exist, without a message.
+    for (int n = 0; n < kSelectLayoutCount; ++n) EXPECT_EQ(engine->m_pSelectLayouts[n] != nullptr, n == 3) << n;
+    ASSERT_NE(engine->m_pSelectLayouts[3], nullptr);
+    EXPECT_EQ(engine->m_pSelectLayouts[3]->FindItem("three"), 0);
+    EXPECT_EQ(engine->m_pMeterLayouts[0], nullptr);
+    ASSERT_NE(engine->m_pMeterLayouts[1], nullptr);
+    EXPECT_EQ(engine->m_pMeterLayout, nullptr);  // the first one, which is missing
+    // No wait icon.
     EXPECT_EQ(engine->m_pWaitIconAnim, nullptr);
+
+    // A choice of three rows uses its layout; any other count finds none.
+    engine->m_choices.assign(3, CChoiceItem{"c", 1});
+    engine->SetMode(4);
+    EXPECT_EQ(engine->m_pChoiceLayout, engine->m_pSelectLayouts[3].get());
+    engine->SetMode(0);
+    engine->m_choices.assign(2, CChoiceItem{"c", 1});
+    engine->SetMode(4);
+    EXPECT_EQ(engine->m_pChoiceLayout, nullptr);
+    engine->m_choices.assign(20, CChoiceItem{"c", 1});
+    engine->SetMode(4);  // more than sixteen: the default (missing) one
+    EXPECT_EQ(engine->m_pChoiceLayout, nullptr);
+    engine->Update(1, 0, 0);  // a choice fading in without a layout is harmless
+    engine->SetMode(0);
     // The start flags.
     EXPECT_EQ(engine->m_nSystemScreen, 0);
     EXPECT_EQ(engine->m_pszPrompt, nullptr);
@@ -153,6 +196,21 @@ TEST_F(Lifecycle, SettingsNameTheTitleTheLogAndTheBlinking) {
     ASSERT_TRUE(Start(other));
     EXPECT_EQ(g_nBlinkPattern, 0);
     other.Shutdown();
+}
+
+TEST_F(Lifecycle, AnEmptyWaitIconIsDropped) {
+    struct Case {
+        const char* anm;
+        bool kept;
+    } cases[] = {{"SIZE 0 0\n", false}, {"SIZE 16 8\n", true}, {"", false}};
+    for (const Case& c : cases) {
+        WriteSystemArchive("", c.anm);
+        CEngine engine;
+        ASSERT_TRUE(Start(engine));
+        EXPECT_EQ(engine.m_pWaitIconAnim != nullptr, c.kept) << c.anm;
+        engine.Shutdown();
+        EXPECT_EQ(engine.m_pWaitIconAnim, nullptr);
+    }
 }
 
 TEST_F(Lifecycle, ALogOutsideTheGameFolderIsNotWritten) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -60,6 +61,7 @@ protected:
         ASSERT_TRUE(h.Frame().m_bReady);
     }
 
+    test::SettingsGlobals globals;
     TempGameFolder folder;
     TestHarness h;
 };
@@ -67,6 +69,9 @@ protected:
 TEST_F(ScreenLoop, TheScreenGetsFramesInputAndCharacters) {
     StartGame();
     CEngine& engine = h.Frame();
+    // The demo starts with its opening script; ended, it leaves the title and
+    // no rows to run once the screen below ends.
+    engine.EndGame();
     Trace trace;
     auto* screen = new TraceScreen(&trace);
     engine.SetMode(17);

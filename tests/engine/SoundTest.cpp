@@ -4,7 +4,10 @@
 // a failing refill, start and stop, the lock order under load).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -14,9 +17,12 @@
 
 #include "engine/Engine.h"
 #include "engine/Sound.h"
+#include "media/ArcFileSystem.h"
+#include "media/HostPath.h"
 #include "media/sound/SoundBuffer.h"
 #include "platform/Audio.h"
 #include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
 #include "support/SoundFixtures.h"
 #include "support/TempGameFolder.h"
 
@@ -493,4 +499,35 @@ TEST(SoundThread, LockOrderUnderLoad) {
         mixer.join();
         rig.engine->StopSound();
     }
+}
+
+// The demo game's start-up sound: the logo's system voice names our chime,
+// which plays on the voice channel and is not silence.
+TEST(SoundDemo, TheLogoVoiceIsTheChime) {
+    test::SettingsGlobals globals;
+    test::DisplayFakes fakes;
+    TestAudio audio;
+    SetAudio(&audio);
+    GetArcFileSystem()->UnmountAll();
+    hostpath::SetGameFolder(DEMO_GAME_DIR);
+    {
+        CEngine engine;
+        ASSERT_TRUE(engine.LoadSettings());
+        engine.StartSound(nullptr);
+        engine.PlaySystemVoice("ロゴ");
+        EXPECT_TRUE(fakes.messageBox.shown.empty());
+        ASSERT_TRUE(engine.IsSoundPlaying(kSoundChannelVoice));
+        const WAVEFORMATEX* f = engine.m_channels[kSoundChannelVoice].m_pStream->GetDecoder()->GetFormat();
+        EXPECT_EQ(f->nSamplesPerSec, 44100u);
+        EXPECT_EQ(f->nChannels, 2);
+        std::vector<int16_t> out(2 * 22050);
+        audio.Render(out.data(), 22050);
+        int peak = 0;
+        for (int16_t s : out) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 3000);
+        engine.StopSound();
+    }
+    SetAudio(nullptr);
+    GetArcFileSystem()->UnmountAll();
+    hostpath::SetGameFolder(std::filesystem::current_path().string());
 }

@@ -8,7 +8,11 @@
 
 #include "base/Random.h"
 #include "engine/Engine.h"
+#include "media/Animation.h"
+#include "media/SceneLayout.h"
 #include "support/DisplayFakes.h"
+#include "support/ImageFixtures.h"
+#include "support/TempGameFolder.h"
 
 namespace {
 
@@ -19,11 +23,19 @@ public:
     void Post(const plat::Message& msg) override { posted.push_back(msg); }
 };
 
-// The display fakes with the posted messages recorded.
+class RecordingCursor : public test::NullCursor {
+public:
+    std::vector<bool> shown;
+    void SetVisible(bool visible) override { shown.push_back(visible); }
+};
+
+// The display fakes with the posted messages and the cursor recorded.
 class Fakes : public test::DisplayFakes {
 public:
     RecordingEvents recordedEvents;
+    RecordingCursor recordedCursor;
     plat::IEvents& Events() override { return recordedEvents; }
+    plat::ICursor& Cursor() override { return recordedCursor; }
 };
 
 class Update : public ::testing::Test {
@@ -54,6 +66,65 @@ TEST_F(Update, IdleFrameMarksNothing) {
     EXPECT_EQ(DirtyRows(), 0);
 }
 
+TEST_F(Update, QuickButtonsRedrawWhenTheMouseEntersOrLeaves) {
+    TempGameFolder folder;
+    folder.Write("window.scn", std::string("CONTROL\nNAME オート\nPOS 10 10 30 20\nCONTROL END\n"
+                                           "CONTROL\nNAME メニュー\nPOS 40 10 60 20\nCONTROL END\n"));
+    engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "window.scn"));
+    engine.Update(1, 0, 0);
+    engine.ClearDirty();
+    engine.Update(1, 15, 15);  // enters the auto button
+    EXPECT_TRUE(IsDirty(10, 10));
+    EXPECT_TRUE(IsDirty(29, 19));
+    EXPECT_FALSE(IsDirty(40, 10));
+    engine.ClearDirty();
+    engine.Update(1, 45, 15);  // from one button to the other: both redraw
+    EXPECT_TRUE(IsDirty(10, 10));
+    EXPECT_TRUE(IsDirty(40, 10));
+    engine.ClearDirty();
+    engine.Update(1, 100, 90);  // leaves
+    EXPECT_TRUE(IsDirty(40, 10));
+    EXPECT_FALSE(IsDirty(10, 10));
+    engine.ClearDirty();
+    engine.Update(1, 100, 90);  // away from both: nothing
+    EXPECT_EQ(DirtyRows(), 0);
+}
+
+TEST_F(Update, ClickRegionsFollowTheLayerMasks) {
+    TempGameFolder folder;
+    // A picture on layer 1 whose click mask has a red and a blue pixel.
+    folder.Write("pic.png", testsupport::BuildPngRgba(2, 1, {0xFF808080, 0xFF808080}));
+    testsupport::BmpSpec mask;
+    mask.width = 2;
+    mask.height = -1;
+    mask.rows = {{0, 0, 255, 255, 0, 0}};  // B, G, R: red, then blue
+    folder.Write("mask.bmp", testsupport::BuildBmp(mask));
+    engine.m_ppLayerAnim.resize(2);
+    engine.m_ppLayerPrevAnim.resize(2);
+    engine.m_pLayerTransition.assign(2, 0);
+    engine.m_ppLayerAnim[1].reset(new CAnimation(&engine, 1, "pic.png", "mask.bmp", 0));
+    engine.m_ppLayerAnim[1]->SetPosition(10, 20, 1.0f, 0);
+    // Keys are compared with the mask colour as 0x00BBGGRR: red is 0x0000FF.
+    engine.m_regions = {CClickRegion{0, 0x0000FF, 1, 5}, CClickRegion{0, 0x00FF00, 1, 9}};
+    engine.SetMode(5);
+
+    struct Case {
+        int x, y, hover;
+    } cases[] = {{10, 20, 0}, {11, 20, -1}, {9, 20, -1}, {10, 21, -1}, {10, 20, 0}};
+    for (const Case& c : cases) {
+        fakes.recordedCursor.shown.clear();
+        EXPECT_EQ(engine.UpdateWait(1, c.x, c.y), 0);
+        EXPECT_EQ(engine.m_nHover, c.hover) << c.x << "," << c.y;
+        // The system cursor is hidden over a region (the engine draws its own).
+        EXPECT_EQ(fakes.recordedCursor.shown, (std::vector<bool>{c.hover == -1})) << c.x << "," << c.y;
+    }
+    // A click on the hovered region chooses it: its body, then rows again.
+    engine.m_nResult = 5;
+    EXPECT_EQ(engine.UpdateWait(2, 10, 20), 2);
+    EXPECT_EQ(engine.m_nMode, 0);
+    EXPECT_TRUE(engine.m_regions.empty());
+}
+
 TEST_F(Update, EffectsAndTransitionsMarkTheScreen) {
     struct Case {
         const char* what;
@@ -73,6 +144,8 @@ TEST_F(Update, EffectsAndTransitionsMarkTheScreen) {
         engine.m_pLayerTransition = {0, c.transition};
         engine.m_pLayerElapsed = {0, 0};
         engine.m_pLayerDuration = {0, 10};
+        engine.m_ppLayerAnim.resize(2);
+        engine.m_ppLayerPrevAnim.resize(2);
         engine.Update(1, 0, 0);
         EXPECT_EQ(DirtyRows(), c.rows) << c.what;
     }

@@ -315,6 +315,29 @@ TEST_F(ArchiveTest, DamagedArchivesNeverReadPastTheFile) {
     }
 }
 
+// The last member of an archive has only the rest of the file for its
+// stream.  A stream that gives the most it can (copies of 18 bytes, one
+// literal in a last partial group) must still be found there.
+TEST_F(ArchiveTest, TheLastMemberMayUseEveryStoredByte) {
+    for (size_t k = 1; k <= 300; ++k) {
+        SCOPED_TRACE(k);
+        std::string zeros(k, '\0');
+        CArcWriter w;
+        w.Add("Z.BIN", zeros, ArcStorage::Lzss);
+        GetArcFileSystem()->UnmountAll();
+        WriteArchive("z.arc", w);
+        ASSERT_TRUE(fs().Mount("z.arc", ""));
+        EXPECT_EQ(ExtractText("z.bin"), zeros);
+    }
+    // One literal after its flag byte: two stored bytes.
+    CArcWriter one;
+    one.Add("ONE.TXT", "x");
+    GetArcFileSystem()->UnmountAll();
+    WriteArchive("one.arc", one);
+    ASSERT_TRUE(fs().Mount("one.arc", ""));
+    EXPECT_EQ(ExtractText("one.txt"), "x");
+}
+
 TEST_F(ArchiveTest, LogListsArchivesInMountOrder) {
     CArcWriter w;
     w.Add("X.TXT", "x");

@@ -49,6 +49,12 @@ TEST(DisplayBeforeCreate, NothingIsMarkedOrDrawn) {
     display.ClipToDirtySpan(0, l, r);
     EXPECT_GE(l, r);
     EXPECT_TRUE(display.m_pDirtySpans.empty());
+    // Alt+Enter before the display exists switches nothing and shows nothing.
+    display.ToggleScreenMode();
+    EXPECT_TRUE(display.m_bWindowed);
+    EXPECT_EQ(display.m_pDirectDraw, nullptr);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
+    EXPECT_EQ(fakes.window.fullscreenCalls, 0);
 }
 
 TEST_F(DisplayTest, CreateMarksTheWholeScreenAndClearsTheBuffer) {
@@ -275,6 +281,9 @@ TEST(DisplayFailure, AMissingDisplayShowsTheMessageAndLeavesTheDisplayNotReady) 
     EXPECT_FALSE(display.m_bVisible);
     EXPECT_EQ(display.m_pDirectDraw, nullptr);
     display.Present();  // harmless
+    display.ToggleScreenMode();  // nothing to switch: no second message
+    EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
+    EXPECT_TRUE(display.m_bWindowed);
     display.DestroyDisplay();
 }
 
@@ -311,6 +320,12 @@ TEST_F(DisplayTest, DestroyReleasesEverything) {
     EXPECT_FALSE(fakes.window.fullscreen);  // the desktop is given back
     display.MarkDirty(RECT{0, 0, 4, 4});
     display.Present();
+    // Shutting down, a late Alt+Enter takes no window back to full screen.
+    const bool windowed = display.m_bWindowed;
+    display.ToggleScreenMode();
+    EXPECT_EQ(display.m_bWindowed, windowed);
+    EXPECT_FALSE(fakes.window.fullscreen);
+    EXPECT_TRUE(fakes.messageBox.shown.empty());
 }
 
 TEST_F(DisplayTest, ErrorBoxFormatsIntoAtMost259BytesWithoutASplitCharacter) {

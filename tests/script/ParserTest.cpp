@@ -225,6 +225,51 @@ TEST(ScriptParser, HugeInputParsesWithoutLimits) {
                                " bytes to line 2; a '>' may be missing");
 }
 
+// A tag whose '>' is missing takes every later line as a key.  A script of a
+// few megabytes then gives a tag with hundreds of thousands of keys, which
+// must still parse in linear time (a key scan per token took minutes), and
+// keys keep their rules: the last value wins, the tag's own keys are read.
+TEST(ScriptParser, RunawayTagWithAKeyPerLine) {
+    std::string text = "<IMG SRC=a.png\n";
+    const int lines = 200000;
+    for (int i = 0; i < lines; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "k7=last ZOOM=50 SRC=b.png";
+    std::vector<std::string> messages;
+    auto script = ParseScriptText(text, {"runaway.adv", &messages});
+    ASSERT_EQ(script->GetSize(), 1);
+    ASSERT_EQ(script->GetAt(0)->GetItemCount(), 1);
+    auto* img = dynamic_cast<CImgCommand*>(script->GetAt(0)->GetItem(0));
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->m_strSrc, "b.png");
+    EXPECT_EQ(img->m_strZoom, "50");
+    // The end of the file, the length, and one message per key nobody read.
+    EXPECT_EQ(messages.size(), size_t(2 + lines));
+}
+
+TEST(ScriptParser, AttributeMapAcrossManyKeys) {
+    CAttributeMap map;
+    for (int round = 0; round < 2; ++round) {
+        map.Clear();
+        for (int i = 0; i < 40; ++i) map.Set("K" + std::to_string(i), std::to_string(i));
+        map.Set("K3", "three");
+        map.Set("K30", "thirty");
+        ASSERT_EQ(map.GetCount(), 40u);
+        EXPECT_EQ(map.GetKey(3), "K3");
+        EXPECT_EQ(*map.Find("K3"), "three");
+        EXPECT_EQ(*map.Find("K30"), "thirty");
+        EXPECT_EQ(*map.Find("K39"), "39");
+        EXPECT_EQ(map.Find("k3"), nullptr);
+        EXPECT_TRUE(map.WasRead(30));
+        EXPECT_FALSE(map.WasRead(31));
+    }
+    // After a big tag, a small one finds only its own keys.
+    map.Clear();
+    map.Set("A", "1");
+    EXPECT_EQ(map.Find("K3"), nullptr);
+    EXPECT_EQ(*map.Find("A"), "1");
+    EXPECT_EQ(map.GetCount(), 1u);
+}
+
 // Through a load archive the parse reads from the stream's current position
 // and gives what the same bytes give from memory, whatever the buffer size
 // (double-byte characters and tags that straddle a refill included).

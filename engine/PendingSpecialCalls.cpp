@@ -1,0 +1,5 @@
+// State of the special calls that other parts of the engine read before the
+// special-call work builds them.
+#include "engine/Engine.h"
+
+int g_nFixedMug = -1;
