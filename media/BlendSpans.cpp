@@ -8,8 +8,6 @@ namespace blend {
 
 namespace {
 
-inline int16_t Wrap16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
 inline uint32_t ShadeByte(uint32_t dst, int source, int alpha) {
     const int d = static_cast<int>(dst);
     int r = d + (((source - d) * alpha) >> 15);

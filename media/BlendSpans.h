@@ -8,6 +8,9 @@
 
 namespace blend {
 
+// The 16-bit wrap of the shaded lanes' values and steps.
+inline int16_t Wrap16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+
 // dst = (dst x (256 - d) + src x d) >> 8 per byte, where src is the colour's
 // B, G, R and 255 for the alpha byte; d is 0..256.
 void SolidSpanScalar(uint32_t* dst, int count, uint32_t argb, int d);

@@ -101,7 +101,7 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
     float u[3] = {a.u, b.u, c.u}, v[3] = {a.v, b.v, c.v};
     // Mirrored or turned pictures reach here in either winding; both draw.
     tri::Setup s;
-    if (!tri::SetUp(x, y, true, s)) return;
+    if (!tri::SetUp(x, y, tri::kPictureRules, s)) return;
     if (m_fZoom != 1.0f) {
         for (int k = 0; k < 3; ++k) {
             u[k] *= m_fZoom;
