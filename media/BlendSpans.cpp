@@ -51,8 +51,6 @@ void ShadeSpanScalar(uint32_t* dst, int count, const ShadeSpan& span) {
 
 #if defined(__SSE2__)
 
-bool HasSimd() { return true; }
-
 namespace {
 
 // (dst x inv + src) >> 8 on eight 16-bit lanes.  The sum never exceeds
@@ -141,8 +139,6 @@ void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span) {
 }
 
 #else
-
-bool HasSimd() { return false; }
 
 void SolidSpanFast(uint32_t* dst, int count, uint32_t argb, int d) { SolidSpanScalar(dst, count, argb, d); }
 void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span) { ShadeSpanScalar(dst, count, span); }

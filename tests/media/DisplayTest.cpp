@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "media/BlendSpans.h"
+#include "media/ImageBlend.h"
 #include "media/Log.h"
 #include "support/DisplayFakes.h"
 
@@ -633,7 +634,7 @@ TEST_F(DisplayTest, DrawingCanBeRedirectedToAScratchBufferClippedToTheRealSpans)
 // ---------------------------------------------------------------- SIMD against the reference
 
 TEST(BlendSpans, FastFormsGiveTheReferenceBytes) {
-    if (!blend::HasSimd()) GTEST_SKIP() << "no SIMD form on this build";
+    if (!blend::SimdAvailable()) GTEST_SKIP() << "no SIMD form on this build";
     std::mt19937 rng(99);
     for (int round = 0; round < 4000; ++round) {
         const int count = static_cast<int>(rng() % 40);
