@@ -153,13 +153,7 @@ bool CSaveReader::NextChunk(std::string& tag, uint32_t& length) {
     return true;
 }
 
-size_t CSaveReader::Read(void* dst, size_t n) {
-    if (m_nPos >= m_nLimit) return 0;
-    size_t k = static_cast<size_t>(std::min<uint64_t>(n, m_nLimit - m_nPos));
-    std::memcpy(dst, m_payload.data() + m_nPos, k);
-    m_nPos += k;
-    return k;
-}
+size_t CSaveReader::Read(void* dst, size_t n) { return ReadFromMemory(m_payload.data(), m_nLimit, m_nPos, dst, n); }
 
 bool CSaveReader::Seek(uint64_t pos) {
     if (pos > m_nLimit) return false;
