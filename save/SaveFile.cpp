@@ -1,7 +1,5 @@
 #include "save/SaveFile.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "base/Bytes.h"
@@ -82,21 +80,14 @@ bool CSaveFile::Flush() {
 
 bool CSaveReader::Open(std::string_view path, std::time_t* mtime) {
     AttachSnapshot({});
-    FILE* f = hostpath::OpenRead(path);
-    if (!f) return false;
-    struct stat st;
-    bool ok = fstat(fileno(f), &st) == 0 && st.st_size >= 8 &&
-              static_cast<uint64_t>(st.st_size) <= kMaxSaveFileBytes;
     std::vector<uint8_t> file;
-    if (ok) {
-        file.resize(static_cast<size_t>(st.st_size));
-        ok = std::fread(file.data(), 1, file.size(), f) == file.size();
-    }
-    std::fclose(f);
-    if (!ok || std::memcmp(file.data(), kMagic, 4) != 0) return false;
+    std::time_t modified = 0;
+    if (!hostpath::ReadWholeFile(path, file, kMaxSaveFileBytes, &modified) || file.size() < 8 ||
+        std::memcmp(file.data(), kMagic, 4) != 0)
+        return false;
     uint32_t stored = bytes::GetU32(file.data() + 4);
     if (stored - SaveChecksum(file.data() + 8, file.size() - 8) != 0) return false;
-    if (mtime) *mtime = st.st_mtime;
+    if (mtime) *mtime = modified;
     file.erase(file.begin(), file.begin() + 8);
     AttachSnapshot(std::move(file));
     return true;
