@@ -71,7 +71,6 @@ void ParseRelease(const char* text, int parts[3]) {
     }
 }
 
-
 }  // namespace
 
 CDisplay::CDisplay()
