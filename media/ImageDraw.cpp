@@ -143,9 +143,11 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
             for (int k = 0; k < n; ++k) {
                 const int iu = static_cast<int32_t>(tu) >> 16, iv = static_cast<int32_t>(tv) >> 16;
                 // A texel outside the picture is passed as 0, which weighs nothing.
-                texels[k] = (iu >= 0 && iu < width && iv >= 0 && iv < height)
-                                ? pixels[static_cast<size_t>(iv) * width + iu]
-                                : 0;
+                if (static_cast<unsigned>(iu) < static_cast<unsigned>(width) &&
+                    static_cast<unsigned>(iv) < static_cast<unsigned>(height)) [[likely]]
+                    texels[k] = pixels[static_cast<size_t>(iv) * width + iu];
+                else
+                    texels[k] = 0;
                 tu += static_cast<uint32_t>(du);
                 tv += static_cast<uint32_t>(dv);
             }
