@@ -128,12 +128,12 @@ int main(int argc, char** argv) {
     fs::create_directories(dir, ec);
     const std::string anm = "SIZE 240 400\n" + Frame(0, true) + Frame(1, false);
     FILE* f = std::fopen((dir / "girl.anm").c_str(), "wb");
-    if (!f || std::fwrite(anm.data(), 1, anm.size(), f) != anm.size()) {
-        if (f) std::fclose(f);
+    // A failed flush at close is a failed write too.
+    const bool written = f && std::fwrite(anm.data(), 1, anm.size(), f) == anm.size();
+    if (!(f && std::fclose(f) == 0 && written)) {
         std::fprintf(stderr, "animdemo: cannot write %s\n", (dir / "girl.anm").c_str());
         return 1;
     }
-    std::fclose(f);
     if (!DrawBody().Save(dir / "girl.png") || !DrawCells().Save(dir / "girl_face.png")) {
         std::fprintf(stderr, "animdemo: cannot write the pictures in %s\n", dir.c_str());
         return 1;
