@@ -9,6 +9,8 @@
 
 #include "base/Random.h"
 #include "media/ArcFileSystem.h"
+#include "media/Animation.h"
+#include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/Log.h"
 #include "media/Paths.h"
@@ -90,13 +92,16 @@ bool CEngine::Initialize(plat::IWindow* window) {
     m_pSystemImage.reset(new CImageBuffer(this, ResolvePath("system\\system.png"), 1.0f));
     m_pExtCharImage.reset(new CImageBuffer(this, ResolvePath("system\\font.png"), 1.0f));
     g_pExtCharImage = m_pExtCharImage.get();
+    // The fonts read the external characters, the animations the blink row.
     g_nBlinkPattern = GetParameter("目パチ", "") == "短" ? 1 : 0;
     m_pSystemLayout.reset();
     for (auto& face : m_pFaces) face.reset();
     m_pFrameImage.reset(new CImageBuffer(this, ResolvePath("system\\frame.png"), 1.0f));
 
-    // 9. The click-wait icon animation (dropped when missing or empty).
-    LoadWaitIcon();
+    // 9. The click-wait icon animation, dropped when missing or empty (the
+    // message window then draws its default icon).
+    m_pWaitIconAnim.reset(new CAnimation(this, -1, "system\\window\\keywait.anm", "", 0));
+    if (m_pWaitIconAnim->IsEmpty()) m_pWaitIconAnim.reset();
     m_nWaitIconTime = 0;
 
     // 10. The layer arrays.

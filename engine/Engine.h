@@ -171,11 +171,6 @@ struct SOUND_CHANNEL {
     bool m_bPendingLoop = false;     // loop flag of the file waiting for the fade-out's end
 };
 
-// Process-wide companions: the external-character picture read by the fonts
-// and the eye-blink timing row of the animations ("目パチ" "短" gives 1).
-extern CImageBuffer* g_pExtCharImage;
-extern int g_nBlinkPattern;
-
 class CEngine : public CDisplay, public CVariableStore {
 public:
     CEngine();
@@ -412,10 +407,6 @@ public:
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
     void CloseMovie();
-    // Animations: the parts of the lifecycle and the update that need CAnimation.
-    void LoadWaitIcon();
-    void HitTestLayers(int x, int y);
-    void MarkLayerPicturesDirty(int layer);
 
     // ======================================================================
     // Members, grouped by the part that owns them.
@@ -659,8 +650,3 @@ void ResetTitleState();
 // ---- special calls, built by their own work ----
 // Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".
 extern int g_nFixedMug;
-
-// ---- settings values (until the settings work lands) ----
-extern int g_nLayerCount;
-extern int g_nWindowFadeFrames;
-extern int g_nDialogFadeFrames;

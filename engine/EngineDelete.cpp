@@ -1,6 +1,7 @@
 // The deleters of the objects the engine owns through Owned<>, one per class
 // whose code exists (the others are in the engine/Pending*.cpp files).
 #include "engine/Engine.h"
+#include "media/Animation.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/SceneLayout.h"
@@ -8,6 +9,11 @@
 
 template <>
 void EngineDelete<CImageBuffer>::operator()(CImageBuffer* p) const {
+    delete p;
+}
+
+template <>
+void EngineDelete<CAnimation>::operator()(CAnimation* p) const {
     delete p;
 }
 

@@ -11,6 +11,7 @@
 #include "base/Random.h"
 #include "engine/Engine.h"
 #include "engine/QuickCommands.h"
+#include "media/Animation.h"
 #include "media/SceneLayout.h"
 
 namespace {
@@ -213,8 +214,11 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
         }
         break;
     case MODE_CLICK_REGIONS:
+        // Each layer's click mask reports its colour under the mouse to
+        // PickRegionByColor, which sets the hovered region.
         m_nHover = -1;
-        HitTestLayers(mouseX, mouseY);
+        for (const auto& picture : m_ppLayerAnim)
+            if (picture) picture->HitTest(mouseX, mouseY);
         // The engine draws its own cursor over a hovered region.
         plat::Get().Cursor().SetVisible(m_nHover == -1);
         if (m_nResult != -1) {
@@ -337,9 +341,10 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     for (size_t i = 0; i < m_pLayerTransition.size(); ++i) {
         const int kind = m_pLayerTransition[i];
         if (kind == 0) continue;
-        if (kind == 1 || (kind >= 14 && kind <= 19))
-            MarkLayerPicturesDirty(static_cast<int>(i));
-        else
+        if (kind == 1 || (kind >= 14 && kind <= 19)) {
+            if (m_ppLayerAnim[i]) m_ppLayerAnim[i]->MarkDirty();
+            if (m_ppLayerPrevAnim[i]) m_ppLayerPrevAnim[i]->MarkDirty();
+        } else
             MarkDirty(wholeScreen);
     }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 // Channel: the engine's channel record (m_nVolume, m_nFadeFromVolume,
@@ -16,8 +17,13 @@
 // are the channel's StartStream, StopStream and ApplyVolume.
 template <class Channel, class Start, class Stop, class Apply>
 void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Start start, Stop stop, Apply apply) {
+    // Lengths come from scripts and may be as large as an int holds: the sums
+    // and products are formed in 64 bits, where they cannot overflow (the
+    // results are the same as in int wherever int would not overflow).
+    using Wide = int64_t;
     if (c.m_nFadeOutLength != 0) {
-        c.m_nFadeOutTicks = std::min(c.m_nFadeOutTicks + ticks, c.m_nFadeOutLength);
+        const Wide length = c.m_nFadeOutLength;
+        c.m_nFadeOutTicks = static_cast<int>(std::min<Wide>(Wide{c.m_nFadeOutTicks} + ticks, length));
         if (c.m_nFadeOutTicks == c.m_nFadeOutLength) {
             c.m_nFadeFromVolume = 0;
             c.m_nFadeOutLength = 0;
@@ -30,15 +36,14 @@ void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Sta
                 stop();
             }
         } else {
-            const int length = c.m_nFadeOutLength;
-            c.m_nVolume = (length - c.m_nFadeOutTicks) * c.m_nFadeFromVolume / length;
+            c.m_nVolume = static_cast<int>((length - c.m_nFadeOutTicks) * c.m_nFadeFromVolume / length);
             apply();
         }
     } else if (c.m_nVolumeFadeLength != 0) {
-        const int length = c.m_nVolumeFadeLength;
-        c.m_nVolumeFadeTicks = std::min(c.m_nVolumeFadeTicks + ticks, length);
-        const int t = c.m_nVolumeFadeTicks;
-        c.m_nVolume = (c.m_nTargetVolume * t + (length - t) * c.m_nFadeFromVolume) / length;
+        const Wide length = c.m_nVolumeFadeLength;
+        c.m_nVolumeFadeTicks = static_cast<int>(std::min<Wide>(Wide{c.m_nVolumeFadeTicks} + ticks, length));
+        const Wide t = c.m_nVolumeFadeTicks;
+        c.m_nVolume = static_cast<int>((c.m_nTargetVolume * t + (length - t) * c.m_nFadeFromVolume) / length);
         apply();
         if (t >= length) {
             c.m_nVolumeFadeTicks = 0;

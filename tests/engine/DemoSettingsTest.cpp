@@ -55,6 +55,11 @@ TEST(DemoSettings, DemoGameLoads) {
         EXPECT_EQ(engine.m_mapCells.size(), 8u);
         EXPECT_EQ(engine.m_nTimeStep, 90);
         EXPECT_EQ(engine.m_mapStrDefaults.at("館の紋章"), "\xF0\x41");
+        // The hero's names sit in the string variables the name entry and
+        // the text expansion use: the given name and the surname.
+        EXPECT_EQ(engine.m_mapStrDefaults.at("主人公の名前"), "葵");
+        EXPECT_EQ(engine.m_mapStrDefaults.at("主人公の苗字"), "霧島");
+        EXPECT_EQ(engine.Evaluate("NAME_CHANGE", 7), 0);
         EXPECT_TRUE(engine.m_mapIntVars.at("DEBUG_FLAG").m_bNoSave);
         EXPECT_EQ(g_aShortcutKeys[7].key, 'C');
         EXPECT_TRUE(g_aShortcutKeys[7].shift);

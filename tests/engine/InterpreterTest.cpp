@@ -236,8 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         // WAIT of 0 or less (an unset variable) ends at once.
         TraceCase{"WaitOfZeroOrLess", "<WAIT TIME=\"unset\"><WAIT TIME=\"0-5\">a", {}, false, "0.0 0.1 0.2 e0",
                   nullptr, 0},
-        // EXIT ends the game from the middle of a line.
-        TraceCase{"ExitGame", "a<EXIT>b", {}, false, "0.0 0.1", nullptr, 0}));
+        // EXIT ends the game from the middle of a line; so does an EXIT
+        // whose TYPE names nothing it knows.
+        TraceCase{"ExitGame", "a<EXIT>b", {}, false, "0.0 0.1", nullptr, 0},
+        TraceCase{"ExitOfUnknownType", "a<EXIT TYPE=\"script\">b", {}, false, "0.0 0.1", nullptr, 0}));
 
 TEST_F(Interp, TimedWaitLastsItsFrames) {
     Write("main.adv", "<WAIT TIME=\"3\">a");
@@ -249,6 +251,67 @@ TEST_F(Interp, TimedWaitLastsItsFrames) {
     EXPECT_EQ(probe.Text(), "0.0");
     engine->StepScript(1, 0, 0);
     EXPECT_EQ(probe.Text(), "0.0 0.1 e0");
+}
+
+TEST_F(Interp, PageStartFollowsLabelsAndClosingRowsOnAnEmptyPage) {
+    // rows: 0 x, 1 LABEL, 2 KEYWAIT, 3 IF, 4 END, 5 KEYWAIT
+    Write("main.adv", "x\n<LABEL LABEL=\"L\">\n<KEYWAIT>\n<IF>\n<END>\n<KEYWAIT>");
+    ASSERT_TRUE(Start());
+    Run();
+    ASSERT_EQ(engine->m_nPos, 2);
+    EXPECT_EQ(engine->m_nPageStartPos, 1);  // the labelled row
+    Run({"click"});
+    ASSERT_EQ(engine->m_nPos, 5);
+    EXPECT_EQ(engine->m_nPageStartPos, 5);  // where the IF body's END went on
+
+    // With text on the page neither moves the page start: the label row is
+    // a page break, and the END's row is left while the text stands.
+    probe.tokens.clear();
+    ASSERT_TRUE(Start());
+    engine->m_lines[0].push_back(CLogRun{"x", "", 100, 0});
+    Run();
+    EXPECT_EQ(engine->m_nMode, MODE_CLICK_PAGE);
+    EXPECT_EQ(engine->m_nPos, 2);
+    EXPECT_EQ(engine->m_nPageStartPos, 0);
+}
+
+TEST_F(Interp, StateCommandsSetTheEngine) {
+    // The second DATE gives every field it lacks its default.
+    Write("main.adv",
+          "<DATE YEAR=1999 MONTH=12 DAY=31 HOUR=23 MINUTE=59><DATE HOUR=12><SAVETITLE TITLE=\"第一章\">"
+          "<DATE_WINDOW VISIBLE=FALSE><DEMO DEMO=FALSE><KEYWAIT CURSOR=on>"
+          "<DATE_WINDOW><DEMO SKIP=\"end\"><KEYWAIT><DATE DAY=5 SCREEN=TRUE BG=\"d.png\">x");
+    engine->m_bDemo = true;
+    engine->m_bDateWindow = true;
+    engine->m_strDemoSkipLabel = "old";
+    engine->m_nLagFrames = 7;
+    ASSERT_TRUE(Start());
+    Run();
+    // DATE without SCREEN showed nothing.
+    EXPECT_EQ(engine->m_nMode, MODE_CLICK_LINE);
+    EXPECT_FALSE(engine->m_bWaitIcon);
+    EXPECT_EQ((cal::DateTime{engine->m_nYear, engine->m_nMonth, engine->m_nDay, engine->m_nHour, engine->m_nMinute}),
+              (cal::DateTime{2000, 1, 1, 12, 0}));
+    EXPECT_EQ(engine->m_strSaveTitle, "第一章");
+    EXPECT_FALSE(engine->m_bDateWindow);
+    // DEMO DEMO=FALSE still sets the skip label (empty) and the lost frames.
+    EXPECT_FALSE(engine->m_bDemo);
+    EXPECT_EQ(engine->m_strDemoSkipLabel, "");
+    EXPECT_EQ(engine->m_nLagFrames, 0);
+
+    engine->m_nLagFrames = 7;
+    Run({"click"});
+    EXPECT_TRUE(engine->m_bWaitIcon);
+    EXPECT_TRUE(engine->m_bDateWindow);
+    EXPECT_TRUE(engine->m_bDemo);
+    EXPECT_EQ(engine->m_strDemoSkipLabel, "end");
+    EXPECT_EQ(engine->m_nLagFrames, 0);
+    Run({"click"});
+    // With SCREEN the date screen follows the clock.
+    EXPECT_EQ(engine->m_nMode, MODE_DATE);
+    EXPECT_EQ(engine->m_nDay, 5);
+    EXPECT_EQ(engine->m_nHour, 0);
+    EXPECT_EQ(probe.Text(), "0.0 0.1 0.2 0.3 0.4 0.5 [click] 0.6 0.7 0.8 [click] 0.9");
 }
 
 // ---------------------------------------------------------------------------
@@ -460,6 +523,17 @@ TEST_F(MapFrame, EventsReturnToTheMapAndExitLeavesIt) {
     EXPECT_TRUE(Idle());
 }
 
+TEST_F(MapFrame, ExitFromAScriptAnEventCalledLeavesBothAndTheMap) {
+    Write("event.adv", "e<SCRIPT SRC=\"leave.adv\">f");
+    ASSERT_TRUE(Start());
+    Run();
+    StartEvent("event.adv");
+    ASSERT_EQ(engine->m_callStack.size(), 2u);
+    EXPECT_EQ(Run(), "0.0 0.1 event:0.0 event:0.1 leave:0.0 0.2 e0");
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(engine->m_nMode, MODE_TITLE);
+}
+
 TEST_F(MapFrame, WithoutActionPointsTheMapIsLeftToo) {
     engine->m_bActionPoints = true;
     engine->SetVariable("AP", 1);
@@ -470,21 +544,32 @@ TEST_F(MapFrame, WithoutActionPointsTheMapIsLeftToo) {
     EXPECT_EQ(Run(), "0.0 0.1 event:0.0 event:e0 0.2 e0");
 }
 
-TEST_F(MapFrame, MapIsRefusedWithoutActionPoints) {
+TEST_F(MapFrame, MapIsRefusedWithoutActionPointsOrUnderAScreen) {
     engine->m_bActionPoints = true;
     engine->SetVariable("AP", 0);
     ASSERT_TRUE(Start());
     EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
+
+    class QuietScreen : public CScreen {};
+    engine->m_bActionPoints = false;
+    probe.tokens.clear();
+    ASSERT_TRUE(Start());
+    engine->SetScreen(new QuietScreen);
+    EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
+    EXPECT_EQ(engine->GetVariable("MAP"), 0);
 }
 
 TEST_F(MapFrame, GotoDeletesTheScript) {
-    Write("main.adv", "a<MAP SRC=\"map.csv\" GOTO=\"ON\">b");
+    // The MAP stands in a loop body inside an IF body: both blocks go with
+    // the script.
+    Write("main.adv", "<IF>\n<LOOP>\na<MAP SRC=\"map.csv\" GOTO=\"ON\">b\n<END>\n<END>");
     ASSERT_TRUE(Start());
     Run();
     EXPECT_EQ(engine->m_nMode, MODE_MAP);
     EXPECT_TRUE(engine->m_callStack.empty());
     EXPECT_EQ(engine->m_pScript, nullptr);
     EXPECT_TRUE(engine->m_bMapGoto);
+    EXPECT_EQ(Stack(), "");
     // An event's EXIT TYPE=MAP has nothing below the map: the game ends.
     StartEvent("leave.adv");
     Run();
@@ -599,6 +684,19 @@ TEST_F(Interp, OpeningScript) {
     EXPECT_TRUE(engine->m_bOpeningScript);
     EXPECT_EQ(engine->m_strScript, "scenario\\main.adv");
     EXPECT_EQ(Run(), "0.0 e0");
+    EXPECT_EQ(engine->m_nMode, MODE_TITLE);
+    // Its end ends it: the game started from the title next is no opening
+    // script (whose clicks would end it, and whose end would play the
+    // opening movie).
+    EXPECT_FALSE(engine->m_bOpeningScript);
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(engine->m_bOpeningScript);
+    // Ended from outside (a click during the opening script) likewise.
+    engine->m_nMode = MODE_RUN;
+    engine->RunOpeningScript();
+    ASSERT_TRUE(engine->m_bOpeningScript);
+    engine->EndGame();
+    EXPECT_FALSE(engine->m_bOpeningScript);
     EXPECT_EQ(engine->m_nMode, MODE_TITLE);
 }
 

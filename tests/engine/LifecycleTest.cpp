@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "media/Animation.h"
 #include "media/ArcWriter.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
@@ -18,6 +19,7 @@
 #include "media/SceneLayout.h"
 #include "media/Log.h"
 #include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 
 namespace {
@@ -37,8 +39,9 @@ protected:
     // The "system" archive of the data folder: the settings table (a small
     // screen plus the given rows), the cursor picture and the external
     // characters; no frame picture, no layouts, no wait icon.
-    void WriteSystemArchive(const std::string& settingRows) {
+    void WriteSystemArchive(const std::string& settingRows, const std::string& keywait = "") {
         CArcWriter arc;
+        if (!keywait.empty()) arc.Add("window\\keywait.anm", keywait);
         arc.Add("setting.csv", "項目,パラメータ\n画面解像度,64,48\n" + settingRows);
         // The layout for three choices but not the default one; the second
         // meter layout but not the first.
@@ -68,6 +71,7 @@ protected:
         return at;
     }
 
+    test::SettingsGlobals globals;
     TempGameFolder folder;
     test::DisplayFakes fakes;
     TitleWindow window;
@@ -192,6 +196,21 @@ TEST_F(Lifecycle, SettingsNameTheTitleTheLogAndTheBlinking) {
     ASSERT_TRUE(Start(other));
     EXPECT_EQ(g_nBlinkPattern, 0);
     other.Shutdown();
+}
+
+TEST_F(Lifecycle, AnEmptyWaitIconIsDropped) {
+    struct Case {
+        const char* anm;
+        bool kept;
+    } cases[] = {{"SIZE 0 0\n", false}, {"SIZE 16 8\n", true}, {"", false}};
+    for (const Case& c : cases) {
+        WriteSystemArchive("", c.anm);
+        CEngine engine;
+        ASSERT_TRUE(Start(engine));
+        EXPECT_EQ(engine.m_pWaitIconAnim != nullptr, c.kept) << c.anm;
+        engine.Shutdown();
+        EXPECT_EQ(engine.m_pWaitIconAnim, nullptr);
+    }
 }
 
 TEST_F(Lifecycle, ALogOutsideTheGameFolderIsNotWritten) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -60,6 +61,7 @@ protected:
         ASSERT_TRUE(h.Frame().m_bReady);
     }
 
+    test::SettingsGlobals globals;
     TempGameFolder folder;
     TestHarness h;
 };

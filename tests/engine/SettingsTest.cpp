@@ -73,6 +73,7 @@ const char kFullSettings[] =
     "コンフィグ,高速\r\n"
     "コンフィグ,BGM,50\r\n"
     "コンフィグ,オート速度,50\r\n"
+    "コンフィグ,オート速度,25\r\n"
     "コンフィグ,全てスキップ\r\n"
     "コンフィグ,既読表示OFF\r\n"
     "コンフィグ,振動ON\r\n"
@@ -229,7 +230,7 @@ TEST_F(Settings, EveryItem) {
 
     EXPECT_EQ(engine.m_nConfig[CONFIG_SPED], 100);  // 高速
     EXPECT_EQ(engine.m_nConfig[CONFIG_VOL0], 128);  // BGM 50
-    EXPECT_EQ(engine.m_nConfig[CONFIG_ATSP], 60);   // オート速度 50
+    EXPECT_EQ(engine.m_nConfig[CONFIG_ATSP], 90);   // オート速度 25 (the later row; 50 would give the default 60)
     EXPECT_EQ(engine.m_nConfig[CONFIG_SKNW], 1);
     EXPECT_EQ(engine.m_nConfig[CONFIG_SWRD], 0);
     EXPECT_EQ(engine.m_nConfig[CONFIG_VIBR], 1);

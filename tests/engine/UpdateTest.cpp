@@ -8,8 +8,10 @@
 
 #include "base/Random.h"
 #include "engine/Engine.h"
+#include "media/Animation.h"
 #include "media/SceneLayout.h"
 #include "support/DisplayFakes.h"
+#include "support/ImageFixtures.h"
 #include "support/TempGameFolder.h"
 
 namespace {
@@ -21,11 +23,19 @@ public:
     void Post(const plat::Message& msg) override { posted.push_back(msg); }
 };
 
-// The display fakes with the posted messages recorded.
+class RecordingCursor : public test::NullCursor {
+public:
+    std::vector<bool> shown;
+    void SetVisible(bool visible) override { shown.push_back(visible); }
+};
+
+// The display fakes with the posted messages and the cursor recorded.
 class Fakes : public test::DisplayFakes {
 public:
     RecordingEvents recordedEvents;
+    RecordingCursor recordedCursor;
     plat::IEvents& Events() override { return recordedEvents; }
+    plat::ICursor& Cursor() override { return recordedCursor; }
 };
 
 class Update : public ::testing::Test {
@@ -80,6 +90,41 @@ TEST_F(Update, QuickButtonsRedrawWhenTheMouseEntersOrLeaves) {
     EXPECT_EQ(DirtyRows(), 0);
 }
 
+TEST_F(Update, ClickRegionsFollowTheLayerMasks) {
+    TempGameFolder folder;
+    // A picture on layer 1 whose click mask has a red and a blue pixel.
+    folder.Write("pic.png", testsupport::BuildPngRgba(2, 1, {0xFF808080, 0xFF808080}));
+    testsupport::BmpSpec mask;
+    mask.width = 2;
+    mask.height = -1;
+    mask.rows = {{0, 0, 255, 255, 0, 0}};  // B, G, R: red, then blue
+    folder.Write("mask.bmp", testsupport::BuildBmp(mask));
+    engine.m_ppLayerAnim.resize(2);
+    engine.m_ppLayerPrevAnim.resize(2);
+    engine.m_pLayerTransition.assign(2, 0);
+    engine.m_ppLayerAnim[1].reset(new CAnimation(&engine, 1, "pic.png", "mask.bmp", 0));
+    engine.m_ppLayerAnim[1]->SetPosition(10, 20, 1.0f, 0);
+    // Keys are compared with the mask colour as 0x00BBGGRR: red is 0x0000FF.
+    engine.m_regions = {CClickRegion{0, 0x0000FF, 1, 5}, CClickRegion{0, 0x00FF00, 1, 9}};
+    engine.SetMode(5);
+
+    struct Case {
+        int x, y, hover;
+    } cases[] = {{10, 20, 0}, {11, 20, -1}, {9, 20, -1}, {10, 21, -1}, {10, 20, 0}};
+    for (const Case& c : cases) {
+        fakes.recordedCursor.shown.clear();
+        EXPECT_EQ(engine.UpdateWait(1, c.x, c.y), 0);
+        EXPECT_EQ(engine.m_nHover, c.hover) << c.x << "," << c.y;
+        // The system cursor is hidden over a region (the engine draws its own).
+        EXPECT_EQ(fakes.recordedCursor.shown, (std::vector<bool>{c.hover == -1})) << c.x << "," << c.y;
+    }
+    // A click on the hovered region chooses it: its body, then rows again.
+    engine.m_nResult = 5;
+    EXPECT_EQ(engine.UpdateWait(2, 10, 20), 2);
+    EXPECT_EQ(engine.m_nMode, 0);
+    EXPECT_TRUE(engine.m_regions.empty());
+}
+
 TEST_F(Update, EffectsAndTransitionsMarkTheScreen) {
     struct Case {
         const char* what;
@@ -99,6 +144,8 @@ TEST_F(Update, EffectsAndTransitionsMarkTheScreen) {
         engine.m_pLayerTransition = {0, c.transition};
         engine.m_pLayerElapsed = {0, 0};
         engine.m_pLayerDuration = {0, 10};
+        engine.m_ppLayerAnim.resize(2);
+        engine.m_ppLayerPrevAnim.resize(2);
         engine.Update(1, 0, 0);
         EXPECT_EQ(DirtyRows(), c.rows) << c.what;
     }
@@ -178,6 +225,51 @@ TEST_F(Update, SystemScreenFadeRisesAndFalls) {
     EXPECT_EQ(engine.m_nSystemFade, full - 5);
     engine.Update(60, 0, 0);
     EXPECT_EQ(engine.m_nSystemFade, 0);
+}
+
+TEST_F(Update, SystemScreenButtonsRedrawAndTheLayoutGoesWithTheFade) {
+    TempGameFolder folder;
+    std::string scn;
+    // Items in rows of their own: 戻る y 0, 名前入力 y 2, ページ3 y 4, ページ10 y 6, 前 y 8.
+    const char* items[] = {"戻る", "名前入力", "ページ3", "ページ10", "前"};
+    for (int i = 0; i < 5; ++i)
+        scn += std::string("CONTROL\nNAME ") + items[i] + "\nPOS 0 " + std::to_string(2 * i) + " 10 " +
+               std::to_string(2 * i + 1) + "\nCONTROL END\n";
+    folder.Write("system.scn", scn);
+    auto rowDirty = [&](int i) { return IsDirty(0, 2 * i); };
+    struct Case {
+        int screen;
+        bool marked[5];
+    } cases[] = {
+        {4, {true, true, true, false, true}},     // configuration: its own buttons and pages 0-9
+        {11, {true, false, true, false, true}},   // status: pages
+        {2, {true, false, false, false, true}},   // save
+        {3, {true, false, false, false, true}},   // load
+    };
+    for (const Case& c : cases) {
+        engine.m_pSystemLayout.reset(new CSceneLayout(&engine, "system.scn"));
+        engine.m_nSystemScreen = c.screen;
+        engine.m_nSystemFade = g_nDialogFadeFrames;  // no fade change marks everything
+        engine.ClearDirty();
+        engine.Update(1, 0, 0);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(rowDirty(i), c.marked[i]) << "screen " << c.screen << " " << items[i];
+    }
+    // Closed, the screen fades out and frees its layout only at 0.
+    engine.m_nSystemScreen = 0;
+    engine.Update(g_nDialogFadeFrames - 1, 0, 0);
+    EXPECT_EQ(engine.m_nSystemFade, 1);
+    EXPECT_NE(engine.m_pSystemLayout, nullptr);
+    engine.Update(5, 0, 0);
+    EXPECT_EQ(engine.m_nSystemFade, 0);
+    EXPECT_EQ(engine.m_pSystemLayout, nullptr);
+    // The log marks its own back button and leaves the fade alone.
+    engine.m_pLogLayout.reset(new CSceneLayout(&engine, "system.scn"));
+    engine.m_nSystemScreen = 7;
+    engine.ClearDirty();
+    engine.Update(3, 0, 0);
+    EXPECT_EQ(engine.m_nSystemFade, 0);
+    EXPECT_TRUE(rowDirty(0));
+    EXPECT_FALSE(rowDirty(4));
 }
 
 TEST_F(Update, AnsweredQuitFadesToBlackThenClosesOnce) {
