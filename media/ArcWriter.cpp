@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Bytes.h"
 #include "media/Paths.h"
 
 namespace {
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 24));
+    uint8_t b[4];
+    bytes::PutU32(b, v);
+    out.insert(out.end(), b, b + 4);
 }
 
 bool StartsWith(const uint8_t* data, size_t size, const char* magic) {

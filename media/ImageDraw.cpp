@@ -105,7 +105,7 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
     float u[3] = {a.u, b.u, c.u}, v[3] = {a.v, b.v, c.v};
     // Mirrored or turned pictures reach here in either winding; both draw.
     tri::Setup s;
-    if (!tri::SetUp(x, y, true, s)) return;
+    if (!tri::SetUp(x, y, tri::kPictureRules, s)) return;
     if (m_fZoom != 1.0f) {
         for (int k = 0; k < 3; ++k) {
             u[k] *= m_fZoom;
@@ -147,9 +147,11 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
             for (int k = 0; k < n; ++k) {
                 const int iu = static_cast<int32_t>(tu) >> 16, iv = static_cast<int32_t>(tv) >> 16;
                 // A texel outside the picture is passed as 0, which weighs nothing.
-                texels[k] = (iu >= 0 && iu < width && iv >= 0 && iv < height)
-                                ? pixels[static_cast<size_t>(iv) * width + iu]
-                                : 0;
+                if (static_cast<unsigned>(iu) < static_cast<unsigned>(width) &&
+                    static_cast<unsigned>(iv) < static_cast<unsigned>(height)) [[likely]]
+                    texels[k] = pixels[static_cast<size_t>(iv) * width + iu];
+                else
+                    texels[k] = 0;
                 tu += static_cast<uint32_t>(du);
                 tv += static_cast<uint32_t>(dv);
             }
