@@ -173,8 +173,8 @@ void CSceneLayout::DrawItem(int index, float alpha, int cell, float scroll) {
 void CSceneLayout::MarkDirty(const char* name) {
     if (!m_pDisplay) return;
     if ((!name || !*name) && m_pBackground)
-        m_pDisplay->MarkDirty(RECT{m_nOriginX, m_nOriginY, m_nOriginX + m_pBackground->m_nOrigWidth,
-                                   m_nOriginY + m_pBackground->m_nOrigHeight});
+        m_pDisplay->MarkDirty(RECT{m_nOriginX, m_nOriginY, Saturate(int64_t(m_nOriginX) + m_pBackground->m_nOrigWidth),
+                                   Saturate(int64_t(m_nOriginY) + m_pBackground->m_nOrigHeight)});
     for (const CSceneItem& item : m_items) {
         if (!NameMatches(item, name)) continue;
         const RECT& r = item.m_rcPos;

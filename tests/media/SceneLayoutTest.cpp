@@ -238,7 +238,7 @@ TEST_F(SceneLayoutTest, EmptyRectanglesAndMissingPicturesDrawNothing) {
 
 TEST_F(SceneLayoutTest, AbsurdNumbersDrawInsideTheItemOrNothing) {
     folder.Write("absurd.scn",
-                 std::string("CONTROL\nNAME far\nPOS -2147483648 -2147483648 2147483647 2147483647\n"
+                 std::string("BG system\\screen\\bg.png\nCONTROL\nNAME far\nPOS -2147483648 -2147483648 2147483647 2147483647\n"
                              "IMAGE system\\wide.png\nSRC 2147483647 -2147483648\nALPHA 99999999999\nCONTROL END\n"
                              "CONTROL\nNAME box\nPOS 10 10 20 20\nIMAGE system\\wide.png\nALPHA 50\nCONTROL END\n"));
     CSceneLayout layout(&display, "absurd.scn");
@@ -256,7 +256,7 @@ TEST_F(SceneLayoutTest, AbsurdNumbersDrawInsideTheItemOrNothing) {
     layout.Draw("far", 1.0f, 0, 0.0f);
     // Alpha above 255 is full alpha, and the picture still keeps to POS.
     layout.Draw(nullptr, 1e30f, 0, 0.0f);
-    EXPECT_EQ(std::count(display.m_pBits, display.m_pBits + W * H, 0u), W * H - 100);
+    EXPECT_EQ(std::count(display.m_pBits, display.m_pBits + W * H, 0u), W * H - 100 - 4);
     layout.SetPosition(INT32_MAX, INT32_MIN);
     layout.MarkDirty(nullptr);
     layout.Draw(nullptr);
