@@ -104,6 +104,11 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
                 break;
             }
             case 4: {
+                // The pixels are packed two to a byte across row ends, low
+                // nibble first: the nibble goes by the pixel's place in the
+                // whole picture, so a row of odd width begins in a high nibble
+                // (going by the column alone would show one pixel twice and
+                // drop another in every odd-width row).
                 uint32_t b = pixels[i / 2];
                 o = clut[(i & 1) ? (b >> 4) : (b & 0x0F)];
                 break;
