@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/Bytes.h"
+#include "base/LittleEndian.h"
 #include "base/Sjis.h"
 
 bool WriteComplemented(CFile& file, const void* bytes, size_t count) {
@@ -58,14 +58,14 @@ bool ReadComplementedString(CFile& file, std::string& text) {
 
 bool WriteComplementedInt(CFile& file, int32_t value) {
     uint8_t b[4];
-    bytes::PutU32(b, static_cast<uint32_t>(value));
+    le::SetU32(b, static_cast<uint32_t>(value));
     return WriteComplemented(file, b, 4);
 }
 
 bool ReadComplementedInt(CFile& file, int32_t& value) {
     uint8_t b[4];
     bool ok = ReadComplemented(file, b, 4);
-    value = static_cast<int32_t>(bytes::GetU32(b));
+    value = static_cast<int32_t>(le::GetU32(b));
     return ok;
 }
 

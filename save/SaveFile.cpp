@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/Bytes.h"
+#include "base/LittleEndian.h"
 #include "media/HostPath.h"
 
 namespace {
@@ -14,11 +14,11 @@ constexpr char kMagic[4] = {'S', 'A', 'V', '2'};
 uint32_t SaveChecksum(const uint8_t* payload, size_t n) {
     uint32_t sum = 0;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) sum += bytes::GetU32(payload + i);
+    for (; i + 4 <= n; i += 4) sum += le::GetU32(payload + i);
     if (i < n) {
         uint8_t last[4] = {0, 0, 0, 0};
         std::memcpy(last, payload + i, n - i);
-        sum += bytes::GetU32(last);
+        sum += le::GetU32(last);
     }
     return sum;
 }
@@ -44,7 +44,7 @@ void CSaveFile::EndChunk() {
     if (m_nChunkStart < 4) return;  // no chunk open
     uint64_t p = GetPosition();
     uint8_t len[4];
-    bytes::PutU32(len, ~static_cast<uint32_t>(p - m_nChunkStart));  // stored form: reads back as the length
+    le::SetU32(len, ~static_cast<uint32_t>(p - m_nChunkStart));  // stored form: reads back as the length
     Seek(m_nChunkStart - 4);
     Write(len, 4);
     Seek(p);
@@ -60,7 +60,7 @@ bool CSaveFile::WriteEnd() {
 std::vector<uint8_t> CSaveFile::BuildFileImage() const {
     std::vector<uint8_t> image(8 + m_data.size());
     std::memcpy(image.data(), kMagic, 4);
-    bytes::PutU32(image.data() + 4, SaveChecksum(m_data.data(), m_data.size()));
+    le::SetU32(image.data() + 4, SaveChecksum(m_data.data(), m_data.size()));
     if (!m_data.empty()) std::memcpy(image.data() + 8, m_data.data(), m_data.size());
     return image;
 }
@@ -85,7 +85,7 @@ bool CSaveReader::Open(std::string_view path, std::time_t* mtime) {
     if (!hostpath::ReadWholeFile(path, file, kMaxSaveFileBytes, &modified) || file.size() < 8 ||
         std::memcmp(file.data(), kMagic, 4) != 0)
         return false;
-    uint32_t stored = bytes::GetU32(file.data() + 4);
+    uint32_t stored = le::GetU32(file.data() + 4);
     if (stored - SaveChecksum(file.data() + 8, file.size() - 8) != 0) return false;
     if (mtime) *mtime = modified;
     file.erase(file.begin(), file.begin() + 8);
@@ -120,7 +120,7 @@ bool CSaveReader::NextChunk(std::string& tag, uint32_t& length) {
     uint8_t head[8];
     ReadComplemented(*this, head, 8);
     tag.assign(reinterpret_cast<const char*>(head), 4);
-    length = bytes::GetU32(head + 4);
+    length = le::GetU32(head + 4);
     if (length > size - m_nPos) {
         m_bDamaged = true;
         return false;

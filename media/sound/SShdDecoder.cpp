@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/Bytes.h"
+#include "base/LittleEndian.h"
 #include "media/sound/SoundDecoder.h"
 
 using namespace plat;
@@ -39,9 +39,9 @@ HRESULT CSShdDecoder::Open(std::unique_ptr<uint8_t[]> pData, uint32_t nBytes) {
     // A file shorter than its header has no format to speak of and no sound.
     const bool header = m_nSize >= kHeaderBytes;
     const uint8_t* h = m_pBuffer.get();
-    const uint32_t rate = header ? bytes::GetU32(h + 12) : 0;
-    const uint32_t channelField = header ? bytes::GetU32(h + 16) : 0;
-    const uint32_t interleave = header ? bytes::GetU32(h + 20) : 0;
+    const uint32_t rate = header ? le::GetU32(h + 12) : 0;
+    const uint32_t channelField = header ? le::GetU32(h + 16) : 0;
+    const uint32_t interleave = header ? le::GetU32(h + 20) : 0;
     const uint16_t channels = channelField == 2 ? 2 : 1;
     m_format = WAVEFORMATEX{};
     m_format.wFormatTag = WAVE_FORMAT_PCM;

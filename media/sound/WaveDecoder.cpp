@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/Bytes.h"
+#include "base/LittleEndian.h"
 #include "media/sound/SoundDecoder.h"
 
 using namespace plat;
@@ -35,14 +35,14 @@ bool CWaveDecoder::ReadBytes(void* dst, uint32_t n) {
 bool CWaveDecoder::DescendHeader(CHUNK& ck, bool withType) {
     uint8_t head[8];
     if (!ReadBytes(head, 8)) return false;
-    ck.ckid = bytes::GetU32(head);
-    ck.cksize = bytes::GetU32(head + 4);
+    ck.ckid = le::GetU32(head);
+    ck.cksize = le::GetU32(head + 4);
     ck.dwDataOffset = m_nPos;
     ck.fccType = 0;
     if (withType && (ck.ckid == FourCC("RIFF") || ck.ckid == FourCC("LIST"))) {
         uint8_t type[4];
         if (!ReadBytes(type, 4)) return false;
-        ck.fccType = bytes::GetU32(type);
+        ck.fccType = le::GetU32(type);
     }
     return true;
 }
@@ -96,18 +96,18 @@ HRESULT CWaveDecoder::ReadFormat() {
     uint8_t pcm[16];
     if (!ReadBytes(pcm, 16)) return E_FAIL;
     auto format = std::make_unique<WAVEFORMATEX>();
-    format->wFormatTag = bytes::GetU16(pcm);
-    format->nChannels = bytes::GetU16(pcm + 2);
-    format->nSamplesPerSec = bytes::GetU32(pcm + 4);
-    format->nAvgBytesPerSec = bytes::GetU32(pcm + 8);
-    format->nBlockAlign = bytes::GetU16(pcm + 12);
-    format->wBitsPerSample = bytes::GetU16(pcm + 14);
+    format->wFormatTag = le::GetU16(pcm);
+    format->nChannels = le::GetU16(pcm + 2);
+    format->nSamplesPerSec = le::GetU32(pcm + 4);
+    format->nAvgBytesPerSec = le::GetU32(pcm + 8);
+    format->nBlockAlign = le::GetU16(pcm + 12);
+    format->wBitsPerSample = le::GetU16(pcm + 14);
     format->cbSize = 0;
     std::vector<uint8_t> extra;
     if (format->wFormatTag != WAVE_FORMAT_PCM) {
         uint8_t count[2];
         if (!ReadBytes(count, 2)) return E_FAIL;
-        format->cbSize = bytes::GetU16(count);
+        format->cbSize = le::GetU16(count);
         extra.resize(format->cbSize);
         if (format->cbSize && !ReadBytes(extra.data(), format->cbSize)) return E_FAIL;
     }
