@@ -5,9 +5,14 @@
 // channel's pending file (a cross-fade) starts at volume 0 if a volume fade is
 // set up to raise it, else at its target volume; with no pending file the
 // channel stops.  The volume fade then starts on the next frame.
+//
+// Lengths come from scripts: the sums and products are taken in 64 bits, so a
+// huge length cannot overflow, and a negative one (which the tick count reaches
+// at once) ends its fade at the next step.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 // Channel: the engine's channel record (m_nVolume, m_nFadeFromVolume,
@@ -17,7 +22,7 @@
 template <class Channel, class Start, class Stop, class Apply>
 void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Start start, Stop stop, Apply apply) {
     if (c.m_nFadeOutLength != 0) {
-        c.m_nFadeOutTicks = std::min(c.m_nFadeOutTicks + ticks, c.m_nFadeOutLength);
+        c.m_nFadeOutTicks = static_cast<int>(std::min<int64_t>(int64_t{c.m_nFadeOutTicks} + ticks, c.m_nFadeOutLength));
         if (c.m_nFadeOutTicks == c.m_nFadeOutLength) {
             c.m_nFadeFromVolume = 0;
             c.m_nFadeOutLength = 0;
@@ -30,15 +35,15 @@ void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Sta
                 stop();
             }
         } else {
-            const int length = c.m_nFadeOutLength;
-            c.m_nVolume = (length - c.m_nFadeOutTicks) * c.m_nFadeFromVolume / length;
+            const int64_t length = c.m_nFadeOutLength;
+            c.m_nVolume = static_cast<int>((length - c.m_nFadeOutTicks) * c.m_nFadeFromVolume / length);
             apply();
         }
     } else if (c.m_nVolumeFadeLength != 0) {
-        const int length = c.m_nVolumeFadeLength;
-        c.m_nVolumeFadeTicks = std::min(c.m_nVolumeFadeTicks + ticks, length);
-        const int t = c.m_nVolumeFadeTicks;
-        c.m_nVolume = (c.m_nTargetVolume * t + (length - t) * c.m_nFadeFromVolume) / length;
+        const int64_t length = c.m_nVolumeFadeLength;
+        c.m_nVolumeFadeTicks = static_cast<int>(std::min<int64_t>(int64_t{c.m_nVolumeFadeTicks} + ticks, length));
+        const int64_t t = c.m_nVolumeFadeTicks;
+        c.m_nVolume = static_cast<int>((c.m_nTargetVolume * t + (length - t) * c.m_nFadeFromVolume) / length);
         apply();
         if (t >= length) {
             c.m_nVolumeFadeTicks = 0;
