@@ -56,7 +56,7 @@ void CWaitCommand::Execute(CEngine* engine) {
     engine->Wait(frames, false);
 }
 void CKeyWaitCommand::Execute(CEngine* engine) { engine->WaitClick(false, m_bCursor); }
-void CSpeedCommand::Execute(CEngine*) {}
+void CSpeedCommand::Execute(CEngine* engine) { engine->SetTextSpeedBase(engine->Evaluate(m_strTime, 0)); }
 void CClearCommand::Execute(CEngine* engine) { engine->ClearMessage(true); }
 void CBreakCommand::Execute(CEngine* engine) { engine->BreakLoop(); }
 void CExitCommand::Execute(CEngine* engine) {

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A line that starts with ";" ran no item: a page break.
         TraceCase{"LineOfOnlyAComment", ";abc\nd", {"click"}, true, "e0 [click] 1.0 e1", nullptr, 0},
         // An empty line waits for a page click only with text on the page.
-        TraceCase{"EmptyLineOnEmptyPage", "a\n\nb", {}, false, "0.0 e0 e1 2.0 e2", nullptr, 0},
+        TraceCase{"EmptyLineOnEmptyPage", "<EXP EXP=\"x=1\">\n\nb", {}, false, "0.0 e0 e1 2.0 e2", nullptr, 0},
         TraceCase{"EmptyLineWithText", "a\n\nb", {"click"}, true, "0.0 e0 e1 [click] 2.0 e2", nullptr, 0},
         // KEYWAIT waits where it stands, on the same line.
         TraceCase{"KeyWait", "a<KEYWAIT>b", {"click"}, false, "0.0 0.1 [click] 0.2 e0", nullptr, 0},
@@ -172,24 +172,24 @@ INSTANTIATE_TEST_SUITE_P(
         // runs and its END continues after both blocks.
         TraceCase{"ChoiceWithFalseCondition",
                   "<SELECT TEXT=\"A\" COND=\"0\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n<END>\nz",
-                  {"choose 0"}, false, "h0 h3 [choose 0] 4.0 e4 e5 6.0 e6", nullptr, 0},
+                  {"choose 0", "click"}, false, "h0 h3 [choose 0] 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         TraceCase{"SecondChoice",
                   "<SELECT TEXT=\"A\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n<END>\nz",
-                  {"choose 1"}, false, "h0 h3 [choose 1] 4.0 e4 e5 6.0 e6", nullptr, 0},
+                  {"choose 1", "click"}, false, "h0 h3 [choose 1] 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         // Click regions form a group like choices.
         TraceCase{"ClickRegions",
                   "<CLICK COLOR=\"FF0000\" COMMAND=\"look\">\na\n<END>\n<CLICK COLOR=\"00FF00\">\nb\n<END>\nz",
-                  {"region 0"}, false, "h0 h3 [region 0] 1.0 e1 e2 6.0 e6", nullptr, 0},
+                  {"region 0", "click"}, false, "h0 h3 [region 0] 1.0 e1 e2 [click] 6.0 e6", nullptr, 0},
         // The first true IF wins; the later conditions are not evaluated
         // (the assignment in the second one never runs).
         TraceCase{"IfFirstTrueWins",
                   "<EXP EXP=\"x=1\">\n<IF COND=\"x==1\">\na\n<END>\n<IF COND=\"y=5\">\nb\n<END>\nc",
-                  {}, false, "0.0 e0 h1 h4 2.0 e2 e3 7.0 e7", "y", 0},
+                  {"click"}, false, "0.0 e0 h1 h4 2.0 e2 e3 [click] 7.0 e7", "y", 0},
         TraceCase{"IfNoneTrue", "<IF COND=\"x==1\">\na\n<END>\n<IF COND=\"x==2\">\nb\n<END>\nc", {}, false,
                   "h0 h3 6.0 e6", nullptr, 0},
         // An IF without condition is the last alternative.
-        TraceCase{"IfElse", "<IF COND=\"x==1\">\na\n<END>\n<IF>\nb\n<END>\nc", {}, false,
-                  "h0 h3 4.0 e4 e5 6.0 e6", nullptr, 0},
+        TraceCase{"IfElse", "<IF COND=\"x==1\">\na\n<END>\n<IF>\nb\n<END>\nc", {"click"}, false,
+                  "h0 h3 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         // A loop runs until BREAK; BREAK inside an IF inside the loop leaves
         // both and goes on after the loop's END.
         TraceCase{"LoopWithBreakInIf",
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"JumpIntoChoiceBody",
                   "<JUMP LABEL=\"in\">\n<SELECT TEXT=\"A\">\n<LABEL LABEL=\"in\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n"
                   "<END>\nz",
-                  {}, false, "0.0 e2 3.0 e3 e4 8.0 e8", nullptr, 0},
+                  {"click"}, false, "0.0 e2 3.0 e3 e4 [click] 8.0 e8", nullptr, 0},
         // A backward jump from inside one loop (and an IF in it) into the
         // loop before it: both entries of the loop left go, the loop entered
         // is pushed once.
@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"JumpToMissingLabel", "a<JUMP LABEL=\"nope\">b", {}, false, "0.0 0.1 0.2 e0", nullptr, 0},
         // Labels are compared byte for byte: the first equal one wins.
         TraceCase{"LabelsAreCaseSensitive",
-                  "<JUMP LABEL=\"L\">\n<LABEL LABEL=\"l\">\na\n<LABEL LABEL=\"L\">\nb\n<LABEL LABEL=\"L\">\nc", {},
-                  false, "0.0 e3 4.0 e4 e5 6.0 e6", nullptr, 0},
+                  "<JUMP LABEL=\"L\">\n<LABEL LABEL=\"l\">\na\n<LABEL LABEL=\"L\">\nb\n<LABEL LABEL=\"L\">\nc", {"click"},
+                  false, "0.0 e3 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         // WAIT of 0 or less (an unset variable) ends at once.
         TraceCase{"WaitOfZeroOrLess", "<WAIT TIME=\"unset\"><WAIT TIME=\"0-5\">a", {}, false, "0.0 0.1 0.2 e0",
                   nullptr, 0},
@@ -254,8 +254,8 @@ TEST_F(Interp, TimedWaitLastsItsFrames) {
 }
 
 TEST_F(Interp, PageStartFollowsLabelsAndClosingRowsOnAnEmptyPage) {
-    // rows: 0 x, 1 LABEL, 2 KEYWAIT, 3 IF, 4 END, 5 KEYWAIT
-    Write("main.adv", "x\n<LABEL LABEL=\"L\">\n<KEYWAIT>\n<IF>\n<END>\n<KEYWAIT>");
+    // rows: 0 EXP (no text), 1 LABEL, 2 KEYWAIT, 3 IF, 4 END, 5 KEYWAIT
+    Write("main.adv", "<EXP EXP=\"x=1\">\n<LABEL LABEL=\"L\">\n<KEYWAIT>\n<IF>\n<END>\n<KEYWAIT>");
     ASSERT_TRUE(Start());
     Run();
     ASSERT_EQ(engine->m_nPos, 2);
@@ -431,14 +431,16 @@ TEST_F(Interp, ScriptWithLabelStartsThere) {
     EXPECT_EQ(Run(), "0.0 sub:e1 sub:2.0 sub:e2 e0");
     probe.tokens.clear();
     ASSERT_TRUE(Start("other.adv"));
-    EXPECT_EQ(Run(), "other:0.0 sub:0.0 sub:e0 sub:e1 sub:2.0 sub:e2 other:e0");
+    // The label row after the text "x" is a page break.
+    EXPECT_EQ(Run({"click"}), "other:0.0 sub:0.0 sub:e0 sub:e1 [click] sub:2.0 sub:e2 other:e0");
 }
 
 TEST_F(Interp, MissingScriptIsReportedAndChangesNothing) {
     Write("main.adv", "a<SCRIPT SRC=\"none.adv\" LABEL=\"L\">b\n<LABEL LABEL=\"L\">\nc");
     ASSERT_TRUE(Start());
     // The label is then looked up in the running script.
-    EXPECT_EQ(Run(), "0.0 0.1 e1 2.0 e2");
+    // The label row after the text "a" is a page break.
+    EXPECT_EQ(Run({"click"}), "0.0 0.1 e1 [click] 2.0 e2");
     ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox.shown[0].text, "scenario\\none.adv スクリプトファイルが開けません");
     EXPECT_EQ(fakes.messageBox.shown[0].caption, "error");
@@ -550,12 +552,15 @@ TEST_F(MapFrame, MapIsRefusedWithoutActionPointsOrUnderAScreen) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
 
+    // Printed text settles the mode, which ends a modal screen: here the
+    // MAP stands first on its line.
     class QuietScreen : public CScreen {};
     engine->m_bActionPoints = false;
     probe.tokens.clear();
+    Write("main.adv", "<MAP SRC=\"map.csv\" MAP=\"2\" BGM=\"m.ogg\">b");
     ASSERT_TRUE(Start());
     engine->SetScreen(new QuietScreen);
-    EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
+    EXPECT_EQ(Run(), "0.0 0.1 e0");
     EXPECT_EQ(engine->GetVariable("MAP"), 0);
 }
 
