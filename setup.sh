@@ -46,13 +46,14 @@ case "$cmd" in
     ;;
   test)
     install_missing
-    build build
-    build build-asan -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF
+    # Tests are built whatever an earlier configure chose; a flavour without any test fails.
+    build build -DENGINE_BUILD_TESTS=ON
+    build build-asan -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF -DENGINE_BUILD_TESTS=ON
     status=0
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-    (cd build && ctest --output-on-failure -j "$JOBS") || status=1
+    (cd build && ctest --output-on-failure --no-tests=error -j "$JOBS") || status=1
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure -j "$JOBS") || status=1
+        ctest --output-on-failure --no-tests=error -j "$JOBS") || status=1
     exit $status
     ;;
   *)

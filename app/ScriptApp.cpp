@@ -6,6 +6,7 @@
 
 namespace {
 constexpr uint32_t WM_SYSTIMER = 0x0118;
+constexpr int kMaxPumpRounds = 64;
 }
 
 // Hands each message to the main window and notes whether one of them
@@ -49,6 +50,8 @@ bool CScriptApp::InitInstance(const std::string& gameFolder) {
     if (!m_pMainWnd->Create(kWindowClassName, "", 0, plat::Rect{0, 0, 200, 200})) {
         if (m_pMainWnd->FoundRunningInstance()) m_nExitCode = 0;
         m_pMainWnd.reset();
+        // A window that could not be made leaves the game free for the next start.
+        plat::Get().SingleInstance().Release();
         return false;
     }
     // Alt+Enter reaches the window as the command 32771 (the platform's
@@ -90,7 +93,15 @@ bool CScriptApp::PumpOnce() {
     if (!frame || !frame->IsWindow()) return false;
     const bool wait = !m_bIdle;
     LoopSink sink(*this);
-    const int delivered = plat::Get().Events().Pump(sink, wait);
+    plat::IEvents& events = plat::Get().Events();
+    int delivered = events.Pump(sink, wait);
+    // Idle work runs only once the queue is empty: what the handlers posted
+    // meanwhile (a warp's mouse move, for one) is dispatched first.  A bounded
+    // number of rounds, so a handler that always posts cannot stop the frames.
+    for (int round = 0, more = delivered; more > 0 && round < kMaxPumpRounds && frame->IsWindow(); ++round) {
+        more = events.Pump(sink, false);
+        delivered += more;
+    }
     if (!frame->IsWindow()) return false;
     if (sink.restartIdle) {
         m_bIdle = true;

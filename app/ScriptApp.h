@@ -25,7 +25,8 @@ public:
     bool InitInstance(const std::string& gameFolder);
     // The idle hook; true asks for a further idle pass.
     bool OnIdle(long count);
-    // One turn of the loop: the pending messages, then one idle pass when
+    // One turn of the loop: the pending messages (and those their handlers
+    // post), then one idle pass when
     // idle work is wanted, else a wait for the next message.  false once the
     // main window is gone (or the host has nothing more to deliver).
     bool PumpOnce();

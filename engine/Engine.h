@@ -379,15 +379,11 @@ public:
     // its own work builds it.
     // Scene: layers and resets, message page, message window, screen effects.
     void ResetGame();
-    bool IsSkipping();
-    bool AreEffectsOff();
     SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
     void DrawAllLayers();
     void DrawScreenTransition();
     void DrawMessageWindow(int mouseX, int mouseY);
-    void AddMessageText(const std::string& text, int size, int colour, const std::string& ruby);
-    void ClearMessage(bool bLog);
     void ClearScene();
     // System screens and the frame render.
     void OpenSystemScreen(int screen);
@@ -399,14 +395,54 @@ public:
     void DrawSystemScreen(int mouseX, int mouseY);
     void DrawPrompt(int mouseX, int mouseY);
     // Saves and the system file.
-    bool SaveSystemData();
+    bool SaveSystemData();  // false when the file could not be written (the old one stays)
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     bool LoadGame(int slot);
     void ClearChoiceHistory();
+    // Backlog.
+    void PushLogPage();  // the current page, its window type, speaker and voice, to the backlog
     // Movies.
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
     void CloseMovie();
+
+    // ---- message page and text layout (scene/MessagePage.cpp) ----
+    // Adds one run of text to the page (colour -1: the default colour, else a
+    // script colour 0xRRGGBB; "\n" ends the line), breaks the line where the
+    // line-breaking rules say so, and decides whether the engine waits before
+    // the next character (mode 1) or runs on (mode 0).
+    void AddMessageText(const std::string& text, int size, int colour, const std::string& ruby);
+    // Where the next run of the current line starts.
+    POINT GetTextCaret() const;
+    // Empties the page; with bLog a page holding text goes to the backlog
+    // first and the row where it began is marked read.
+    void ClearMessage(bool bLog);
+    // The running script's read rows (one set per script name).
+    void MarkRead(int row);
+    bool IsRead(int row) const;
+    // Whether waits, transitions and sounds are cut short now: skip mode or
+    // Ctrl on read text (or on all text), a fast-forward target, a click
+    // that cancels waits; never in demo mode, the opening script, a choice,
+    // click regions or a modal screen.
+    bool IsSkipping();
+    // Whether transitions and effects are switched off by the configuration.
+    bool AreEffectsOff();
+    void SetTextSpeedBase(int n) { m_nTextSpeedBase = n; }
+    // Whether text begins with one of the characters of set (double-byte
+    // characters whole); an empty set or text never matches.
+    static bool StartsWithAnyChar(std::string_view set, std::string_view text);
+    // The text font of a run of that size (percent): the 50, 75, 100 or
+    // 150 % font whose percentage first reaches it, else the 200 % one; ruby
+    // uses font 0.  Null before the fonts are made.
+    static int TextFontIndex(int size);
+    CGlyphFont* GetTextFont(int size) const { return m_pFonts[static_cast<size_t>(TextFontIndex(size))].get(); }
+    // The text area: the item "テキスト" of the window layout, else empty at (0, 0).
+    RECT GetTextArea() const;
+    // The stored colour of a run: 0 for -1, else alpha 0xFF with the red and
+    // blue bytes exchanged and the top byte dropped.
+    static int RunColor(int colour);
+    // Read sets start at this many bits and double as rows are marked.
+    static constexpr int kReadSetInitialBits = 32;
 
     // ======================================================================
     // Members, grouped by the part that owns them.
@@ -646,6 +682,12 @@ CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layo
 CScreen* CreateDateScreen(CEngine* engine, const char* background);
 // The title menu starts from its first item (the opening script road).
 void ResetTitleState();
+
+// ---- system file: records it keeps that live outside the engine ----
+extern uint32_t g_dwTitleVoicePlayed;  // bit k: the k-th title voice has been played
+extern int g_nWordPanelFlags;          // word entry: bit 0 list shown, bit 1 kana, bit 2 registered view
+extern std::vector<std::string> g_astrWordHistory;      // decided words, newest first
+extern std::vector<std::string> g_astrRegisteredWords;  // registered words, newest first
 
 // ---- special calls, built by their own work ----
 // Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".

@@ -8,15 +8,6 @@
 // input work.
 #include "engine/Engine.h"
 
-// Layer pictures and name-box faces, once animations exist:
-// - for every layer i below g_nLayerCount: m_ppLayerAnim[i]->Advance(ticks)
-//   and m_ppLayerPrevAnim[i]->Advance(ticks) where present;
-// - for j = 0, 1 with m_pFaces[j]: the item of m_pWindowLayout named "顔"
-//   (j = 0) or "顔2" (the format "顔%d" with 2, j = 1) places the face with
-//   SetPosition(item left, item top, zoom 1.0, flags 0), at (0, 0) when the
-//   item is missing; then m_pFaces[j]->Advance(ticks).
-void CEngine::AdvanceLayerPictures(int) {}
-
 namespace {
 // Wheel delta not yet making a whole notch; it keeps the sign of the delta.
 int g_nWheelRemainder = 0;

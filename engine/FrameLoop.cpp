@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "media/Animation.h"
+#include "media/SceneLayout.h"
+
 namespace {
 
 constexpr int kMaxFramesPerStep = 60;
@@ -73,6 +76,27 @@ bool CEngine::RunFrame(int mouseX, int mouseY) {
     step(FrameStep::Present);
     Present();
     return true;
+}
+
+void CEngine::AdvanceLayerPictures(int ticks) {
+    // The layer pictures, and the outgoing ones of running transitions.
+    const size_t layers = std::min({static_cast<size_t>(std::max(g_nLayerCount, 0)), m_ppLayerAnim.size(),
+                                    m_ppLayerPrevAnim.size()});
+    for (size_t i = 0; i < layers; ++i) {
+        if (m_ppLayerAnim[i]) m_ppLayerAnim[i]->Advance(ticks);
+        if (m_ppLayerPrevAnim[i]) m_ppLayerPrevAnim[i]->Advance(ticks);
+    }
+    // The name-box faces sit at the window items "顔" and "顔2" (at the
+    // screen's corner when the layout lacks them).
+    static const char* const kFaceItems[2] = {"顔", "顔2"};
+    for (int j = 0; j < 2; ++j) {
+        CAnimation* face = m_pFaces[j].get();
+        if (!face) continue;
+        const int item = m_pWindowLayout ? m_pWindowLayout->FindItem(kFaceItems[j]) : -1;
+        const RECT r = item >= 0 ? m_pWindowLayout->GetItemRect(item) : RECT{0, 0, 0, 0};
+        face->SetPosition(r.left, r.top, 1.0f, 0);
+        face->Advance(ticks);
+    }
 }
 
 void CEngine::Repaint(int mouseX, int mouseY) {

@@ -154,7 +154,10 @@ void CEngine::EnterMap(std::string table, int map, std::string bgm, bool bGoto) 
     if (!bGoto) PushCallFrame();
     // 4.
     ClearScene();
-    // 5. (With bGoto no frame keeps the script: it is deleted.)
+    // 5. With bGoto no frame keeps the script: it is deleted, and its blocks
+    // are left with it, as a GOTO to a script leaves them; an entry kept would
+    // send a later END of the map's event scripts to a row of the lost script.
+    if (m_pScript) JumpTo(0);
     DeleteScript(m_pScript);
     // 6.
     m_strScript = std::move(table);
@@ -183,8 +186,12 @@ void CEngine::RunOpeningScript() {
 }
 
 void CEngine::EndGame() {
-    // 1.
+    // 1. The opening script, if it ran, is over with this: left set, the
+    // flag would keep every later game from skipping and from its quick
+    // commands, end it at the first click, and play the opening movie at its
+    // end.
     const bool wasOpening = m_bOpeningScript;
+    m_bOpeningScript = false;
     // 2. Every script is left.
     DeleteScript(m_pScript);
     m_strScript.clear();

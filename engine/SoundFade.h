@@ -5,10 +5,6 @@
 // channel's pending file (a cross-fade) starts at volume 0 if a volume fade is
 // set up to raise it, else at its target volume; with no pending file the
 // channel stops.  The volume fade then starts on the next frame.
-//
-// Lengths come from scripts: the sums and products are taken in 64 bits, so a
-// huge length cannot overflow, and a negative one (which the tick count reaches
-// at once) ends its fade at the next step.
 #pragma once
 
 #include <algorithm>
@@ -21,8 +17,15 @@
 // are the channel's StartStream, StopStream and ApplyVolume.
 template <class Channel, class Start, class Stop, class Apply>
 void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Start start, Stop stop, Apply apply) {
+    // Lengths come from scripts and may be as large as an int holds: the sums
+    // and products are formed in 64 bits, where they cannot overflow (the
+    // results are the same as in int wherever int would not overflow).  A
+    // negative length is reached by the tick count at once: its fade ends at
+    // this step.
+    using Wide = int64_t;
     if (c.m_nFadeOutLength != 0) {
-        c.m_nFadeOutTicks = static_cast<int>(std::min<int64_t>(int64_t{c.m_nFadeOutTicks} + ticks, c.m_nFadeOutLength));
+        const Wide length = c.m_nFadeOutLength;
+        c.m_nFadeOutTicks = static_cast<int>(std::min<Wide>(Wide{c.m_nFadeOutTicks} + ticks, length));
         if (c.m_nFadeOutTicks == c.m_nFadeOutLength) {
             c.m_nFadeFromVolume = 0;
             c.m_nFadeOutLength = 0;
@@ -35,14 +38,13 @@ void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Sta
                 stop();
             }
         } else {
-            const int64_t length = c.m_nFadeOutLength;
             c.m_nVolume = static_cast<int>((length - c.m_nFadeOutTicks) * c.m_nFadeFromVolume / length);
             apply();
         }
     } else if (c.m_nVolumeFadeLength != 0) {
-        const int64_t length = c.m_nVolumeFadeLength;
-        c.m_nVolumeFadeTicks = static_cast<int>(std::min<int64_t>(int64_t{c.m_nVolumeFadeTicks} + ticks, length));
-        const int64_t t = c.m_nVolumeFadeTicks;
+        const Wide length = c.m_nVolumeFadeLength;
+        c.m_nVolumeFadeTicks = static_cast<int>(std::min<Wide>(Wide{c.m_nVolumeFadeTicks} + ticks, length));
+        const Wide t = c.m_nVolumeFadeTicks;
         c.m_nVolume = static_cast<int>((c.m_nTargetVolume * t + (length - t) * c.m_nFadeFromVolume) / length);
         apply();
         if (t >= length) {

@@ -69,8 +69,12 @@ RECT Union(const RECT& a, const RECT& b) {
 }
 
 int Interpolate(int start, int end, int64_t e, int64_t d) {
-    // 64-bit products: long motions over large coordinates stay exact.
-    return ClampToInt((static_cast<int64_t>(start) * (d - e) + static_cast<int64_t>(end) * e) / d);
+    // Wide products: long motions over large coordinates stay exact, and an
+    // elapsed count far outside the motion (a damaged save) cannot overflow.
+    using Wide = __int128;
+    const Wide sum = static_cast<Wide>(start) * (d - e) + static_cast<Wide>(end) * e;
+    const Wide q = sum / d;
+    return q > INT_MAX ? INT_MAX : q < INT_MIN ? INT_MIN : static_cast<int>(q);
 }
 
 float Interpolate(float start, float end, int64_t e, int64_t d) {

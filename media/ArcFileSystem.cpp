@@ -6,17 +6,13 @@
 #include <climits>
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "base/Sjis.h"
 #include "media/HostPath.h"
 #include "media/Log.h"
 #include "media/Paths.h"
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 uint64_t FileLength(FILE* f) {
     struct stat st;
@@ -133,7 +129,7 @@ bool CArcFileSystem::Mount(const std::string& archivePath, const std::string& pr
     m_archives.push_back(std::move(arc));
 
     if (ar.Read(head, 4) != 4) return true;
-    uint32_t count = ReadU32(head);
+    uint32_t count = le::GetU32(head);
     // Every entry takes at least nine bytes, which bounds the table.
     uint64_t room = a.m_nLength > 8 ? (a.m_nLength - 8) / 9 : 0;
     a.m_entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, room)));
@@ -146,7 +142,7 @@ bool CArcFileSystem::Mount(const std::string& archivePath, const std::string& pr
         if (ar.Read(name.data(), nameLength) != nameLength) break;
         for (char& c : name) c = static_cast<char>(~static_cast<unsigned char>(c));
         sjis::UpperAsciiInPlace(name);
-        ARC_ENTRY entry{ReadU32(e), ReadU32(e + 4)};
+        ARC_ENTRY entry{le::GetU32(e), le::GetU32(e + 4)};
         if (entry.offset > a.m_nLength) continue;  // points past the file: not a member
         a.m_entries.insert_or_assign(name, entry);
     }

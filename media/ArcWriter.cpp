@@ -4,16 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "media/Paths.h"
 
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v >> 16));
-    out.push_back(static_cast<uint8_t>(v >> 24));
-}
 
 bool StartsWith(const uint8_t* data, size_t size, const char* magic) {
     size_t n = std::strlen(magic);
@@ -136,12 +130,12 @@ std::vector<uint8_t> CArcWriter::Build() const {
     std::vector<uint8_t> out;
     out.reserve(total);
     for (char c : std::string_view("ARC2")) out.push_back(static_cast<uint8_t>(c));
-    PutU32(out, static_cast<uint32_t>(m_members.size()));
+    le::PutU32(out, static_cast<uint32_t>(m_members.size()));
     uint64_t offset = 8;
     for (const Member& m : m_members) offset += 9 + m.name.size();
     for (const Member& m : m_members) {
-        PutU32(out, static_cast<uint32_t>(offset));
-        PutU32(out, m.size);
+        le::PutU32(out, static_cast<uint32_t>(offset));
+        le::PutU32(out, m.size);
         out.push_back(static_cast<uint8_t>(m.name.size()));
         for (char c : m.name) out.push_back(static_cast<uint8_t>(~static_cast<unsigned char>(c)));
         offset += m.stored.size();

@@ -8,8 +8,6 @@ namespace blend {
 
 namespace {
 
-inline int16_t Wrap16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
-
 inline uint32_t ShadeByte(uint32_t dst, int source, int alpha) {
     const int d = static_cast<int>(dst);
     int r = d + (((source - d) * alpha) >> 15);
@@ -52,8 +50,6 @@ void ShadeSpanScalar(uint32_t* dst, int count, const ShadeSpan& span) {
 }
 
 #if defined(__SSE2__)
-
-bool HasSimd() { return true; }
 
 namespace {
 
@@ -143,8 +139,6 @@ void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span) {
 }
 
 #else
-
-bool HasSimd() { return false; }
 
 void SolidSpanFast(uint32_t* dst, int count, uint32_t argb, int d) { SolidSpanScalar(dst, count, argb, d); }
 void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span) { ShadeSpanScalar(dst, count, span); }

@@ -1,12 +1,16 @@
 // The inner loops of the solid primitives: one run of back-buffer pixels
 // (bytes B, G, R, A) blended with a solid colour or a shaded span.  Each loop
 // has a plain reference form and a four-bytes-at-once form (SSE2 on x86-64,
-// the plain form elsewhere) that gives the same bytes.
+// the plain form elsewhere) that gives the same bytes; blend::SimdAvailable
+// (media/ImageBlend.h) says which this build has.
 #pragma once
 
 #include <cstdint>
 
 namespace blend {
+
+// The 16-bit wrap of the shaded lanes' values and steps.
+inline int16_t Wrap16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 // dst = (dst x (256 - d) + src x d) >> 8 per byte, where src is the colour's
 // B, G, R and 255 for the alpha byte; d is 0..256.
@@ -23,8 +27,5 @@ struct ShadeSpan {
 };
 void ShadeSpanScalar(uint32_t* dst, int count, const ShadeSpan& span);
 void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span);
-
-// Whether the four-bytes-at-once forms are real SIMD on this build.
-bool HasSimd();
 
 }  // namespace blend

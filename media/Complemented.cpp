@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "base/Sjis.h"
 
 bool WriteComplemented(CFile& file, const void* bytes, size_t count) {
@@ -56,17 +57,15 @@ bool ReadComplementedString(CFile& file, std::string& text) {
 }
 
 bool WriteComplementedInt(CFile& file, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                    static_cast<uint8_t>(v >> 24)};
+    uint8_t b[4];
+    le::SetU32(b, static_cast<uint32_t>(value));
     return WriteComplemented(file, b, 4);
 }
 
 bool ReadComplementedInt(CFile& file, int32_t& value) {
     uint8_t b[4];
     bool ok = ReadComplemented(file, b, 4);
-    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    value = static_cast<int32_t>(le::GetU32(b));
     return ok;
 }
 

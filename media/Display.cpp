@@ -13,6 +13,7 @@
 #include "media/Animation.h"
 #include "media/BlendSpans.h"
 #include "media/Log.h"
+#include "media/TriangleScan.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -31,8 +32,6 @@ int TruncToInt(float f) {
     if (f < -2147483648.0f) return INT_MIN;
     return static_cast<int>(f);
 }
-
-int16_t Wrap16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
 struct ProcessorFacts {
     std::string vendor;     // 12 characters from CPUID function 0; empty without CPUID
@@ -70,15 +69,6 @@ void ParseRelease(const char* text, int parts[3]) {
         if (*p != '.') break;
         ++p;
     }
-}
-
-// The x of the edge P-Q at height fy; false for a horizontal edge, which only
-// a row below the triangle can reach.
-bool EdgeX(float xP, float yP, float xQ, float yQ, float fy, float& x) {
-    const float dy = yQ - yP;
-    if (dy == 0.0f) return false;
-    x = ((fy - yP) * xQ + (yQ - fy) * xP) / dy;
-    return true;
 }
 
 }  // namespace
@@ -337,60 +327,30 @@ void CDisplay::FillTriangle(float x0, float y0, float x1, float y1, float x2, fl
     const float xs[3] = {x0, x1, x2};
     const float ys[3] = {y0, y1, y2};
     const ARGB cs[3] = {c0, c1, c2};
+    tri::Setup s;
+    if (!tri::SetUp(xs, ys, tri::kSolidRules, s)) return;
 
-    // The top vertex; on equal y the later one.  The others follow cyclically.
-    int top = 0;
-    if (ys[1] <= ys[top]) top = 1;
-    if (ys[2] <= ys[top]) top = 2;
-    const int ia = top, ib = (top + 1) % 3, ic = (top + 2) % 3;
-    const float xA = xs[ia], yA = ys[ia], xB = xs[ib], yB = ys[ib], xC = xs[ic], yC = ys[ic];
-
-    // Only the clockwise winding on screen draws; degenerate triangles do not.
-    const float D = (xB - xA) * (yC - yA) - (xC - xA) * (yB - yA);
-    if (!(D > 0.0f)) return;
-
-    // One colour plane per channel (B, G, R, A): value = c0 + gx x + gy y.
-    float planeC0[4], planeGx[4], planeGy[4];
+    // One colour plane per channel (B, G, R, A), carried in 1/128 with 16-bit
+    // wrap; the float -> int steps saturate (NaN gives 0).
+    tri::Plane planes[4];
     int16_t step[4];
     for (int k = 0; k < 4; ++k) {
-        const int shift = 8 * k;
-        const int vA = static_cast<int>((cs[ia] >> shift) & 0xFF);
-        const float dB = static_cast<float>(static_cast<int>((cs[ib] >> shift) & 0xFF) - vA);
-        const float dC = static_cast<float>(static_cast<int>((cs[ic] >> shift) & 0xFF) - vA);
-        planeGx[k] = (dB * (yC - yA) - dC * (yB - yA)) / D;
-        planeGy[k] = (dC * (xB - xA) - dB * (xC - xA)) / D;
-        planeC0[k] = static_cast<float>(vA) - planeGx[k] * xA - planeGy[k] * yA;
-        step[k] = Wrap16(TruncToInt(128.0f * planeGx[k]));
+        float channel[3];
+        for (int i = 0; i < 3; ++i) channel[i] = static_cast<float>((cs[i] >> (8 * k)) & 0xFF);
+        planes[k] = tri::MakePlane(s, xs, ys, channel);
+        step[k] = blend::Wrap16(TruncToInt(128.0f * planes[k].gx));
     }
 
-    const int rowBegin = std::max(0, TruncToInt(yA + 0.5f));
-    const int rowEnd = std::min(m_nHeight, TruncToInt(std::max(yB, yC) + 0.5f));
-    const float width = static_cast<float>(m_nWidth);
-    for (int row = rowBegin; row < rowEnd; ++row) {
-        const float fy = static_cast<float>(row) + 0.5f;
-        float left, right;
-        const bool haveLeft = (fy <= yC && yA < yC) ? EdgeX(xA, yA, xC, yC, fy, left) : EdgeX(xB, yB, xC, yC, fy, left);
-        const bool haveRight =
-            (fy <= yB && yA < yB) ? EdgeX(xA, yA, xB, yB, fy, right) : EdgeX(xB, yB, xC, yC, fy, right);
-        if (!haveLeft || !haveRight) continue;
-        float lf = left + 0.5f, rf = right + 0.5f;
-        if (lf != lf || rf != rf) continue;
-        if (lf < 0.0f) lf = 0.0f;
-        if (rf > width) rf = width;
-        int first = TruncToInt(lf), end = TruncToInt(rf);
-        ClipToDirtySpan(row, first, end);
-        if (first >= end) continue;
-
+    tri::ForEachSpan(*this, s, xs, ys, [&](int row, int first, int end, float fy) {
         blend::ShadeSpan span;
         const float fx = static_cast<float>(first) + 0.5f;
         for (int k = 0; k < 4; ++k) {
-            const float value = planeC0[k] + planeGx[k] * fx + planeGy[k] * fy;
-            span.value[k] = Wrap16(TruncToInt(128.0f * value));
+            span.value[k] = blend::Wrap16(TruncToInt(128.0f * planes[k].At(fx, fy)));
             span.step[k] = step[k];
         }
         blend::ShadeSpanFast(m_pBits + static_cast<size_t>(row) * static_cast<size_t>(m_nWidth) + first,
                              end - first, span);
-    }
+    });
 }
 
 void CDisplay::FillMesh(const MESH_VERTEX* vertices, int columns, int rows) {

@@ -8,15 +8,17 @@
 
 bool CFile::Write(const void*, size_t) { return false; }
 
-// ---- CMemFile ----
-
-size_t CMemFile::Read(void* dst, size_t n) {
-    if (m_nPos >= m_data.size()) return 0;
-    size_t k = std::min<uint64_t>(n, m_data.size() - m_nPos);
-    if (k) std::memcpy(dst, m_data.data() + m_nPos, k);
-    m_nPos += k;
+size_t CFile::ReadFromMemory(const uint8_t* data, uint64_t end, uint64_t& pos, void* dst, size_t n) {
+    if (pos >= end) return 0;
+    const size_t k = static_cast<size_t>(std::min<uint64_t>(n, end - pos));
+    if (k) std::memcpy(dst, data + pos, k);
+    pos += k;
     return k;
 }
+
+// ---- CMemFile ----
+
+size_t CMemFile::Read(void* dst, size_t n) { return ReadFromMemory(m_data.data(), m_data.size(), m_nPos, dst, n); }
 
 bool CMemFile::Write(const void* src, size_t n) {
     if (n == 0) return true;
@@ -51,13 +53,7 @@ void CMemFile::Attach(std::vector<uint8_t> data, bool allowGrowth) {
 
 // ---- COwnedMemFile ----
 
-size_t COwnedMemFile::Read(void* dst, size_t n) {
-    if (m_nPos >= m_nSize) return 0;
-    size_t k = std::min<uint64_t>(n, m_nSize - m_nPos);
-    if (k) std::memcpy(dst, m_pData.get() + m_nPos, k);
-    m_nPos += k;
-    return k;
-}
+size_t COwnedMemFile::Read(void* dst, size_t n) { return ReadFromMemory(m_pData.get(), m_nSize, m_nPos, dst, n); }
 
 bool COwnedMemFile::Seek(uint64_t pos) {
     if (pos > m_nSize) return false;

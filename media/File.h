@@ -38,6 +38,11 @@ public:
         uint64_t pos = GetPosition(), len = GetLength();
         return pos < len ? len - pos : 0;
     }
+
+protected:
+    // The Read of a stream over bytes in memory: up to n bytes of data from
+    // pos, never past end; pos moves past what was read.
+    static size_t ReadFromMemory(const uint8_t* data, uint64_t end, uint64_t& pos, void* dst, size_t n);
 };
 
 // A memory file over a byte vector.  With growth it extends on writes (and on

@@ -156,7 +156,7 @@ void CGlyphFont::DrawString(int x, int y, std::string_view text, ARGB color) {
         }
         if (!count) continue;
         const ARGB c = pass == 0 ? effectColor : color;
-        int cx = x;
+        int64_t cx = x;  // wide: a position far right must not overflow
         sjis::ForEachChar(text, [&](size_t i, size_t n) {
             const uint16_t code = static_cast<uint16_t>(static_cast<uint8_t>(text[i]) |
                                                         (n == 2 ? static_cast<uint8_t>(text[i + 1]) << 8 : 0));
@@ -165,7 +165,7 @@ void CGlyphFont::DrawString(int x, int y, std::string_view text, ARGB color) {
             const int cell = GetGlyphCell(code);
             const int sx = (cell % m_nCellsPerRow) * m_nSize, sy = (cell / m_nCellsPerRow) * m_nSize;
             for (int k = 0; k < count; ++k) {
-                const float fx = static_cast<float>(cx + offsets[k].dx), fy = static_cast<float>(y + offsets[k].dy);
+                const float fx = static_cast<float>(cx + offsets[k].dx), fy = static_cast<float>(int64_t(y) + offsets[k].dy);
                 m_pCache->DrawQuad(fx, fy, fx + static_cast<float>(m_nSize), fy + static_cast<float>(m_nSize), sx, sy,
                                    sx + m_nSize, sy + m_nSize, c, 0);
             }
@@ -177,8 +177,10 @@ void CGlyphFont::DrawString(int x, int y, std::string_view text, ARGB color) {
 SIZE CGlyphFont::MeasureText(std::string_view text) const {
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);
+    int64_t width = 0;
+    sjis::ForEachChar(text, [&](size_t, size_t n) { width += n == 2 ? m_nSize : m_nSize / 2; });
     SIZE s;
-    sjis::ForEachChar(text, [&](size_t, size_t n) { s.cx += n == 2 ? m_nSize : m_nSize / 2; });
+    s.cx = static_cast<int>(std::min<int64_t>(width, INT32_MAX));
     s.cy = m_nSize;
     return s;
 }

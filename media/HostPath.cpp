@@ -368,7 +368,7 @@ bool GetFileSize(std::string_view dataPath, uint64_t& size) {
     return true;
 }
 
-bool ReadWholeFile(std::string_view dataPath, std::vector<uint8_t>& out, uint64_t maxSize) {
+bool ReadWholeFile(std::string_view dataPath, std::vector<uint8_t>& out, uint64_t maxSize, std::time_t* mtime) {
     out.clear();
     FILE* f = OpenRead(dataPath);
     if (!f) return false;
@@ -381,6 +381,7 @@ bool ReadWholeFile(std::string_view dataPath, std::vector<uint8_t>& out, uint64_
     }
     std::fclose(f);
     if (!ok) out.clear();
+    if (ok && mtime) *mtime = st.st_mtime;
     return ok;
 }
 

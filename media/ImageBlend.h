@@ -45,9 +45,11 @@ uint32_t AddPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint);
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
 void BlendSpanRef(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
 
-// SIMD use: on when the processor has it; tests and benchmarks turn it off to
-// compare with the reference.
+// Whether this build has the SIMD forms, of these spans and of the solid
+// primitives' spans (media/BlendSpans.h) alike.
 bool SimdAvailable();
+// SIMD use for the spans here: on when available; tests and benchmarks turn
+// it off to compare with the reference.
 bool SimdEnabled();
 void SetSimdEnabled(bool on);
 

@@ -6,13 +6,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/LittleEndian.h"
+
 namespace {
 
-uint32_t ReadU16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(ReadU32(p)); }
+int32_t ReadI32(const uint8_t* p) { return static_cast<int32_t>(le::GetU32(p)); }
 
 constexpr uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return a << 24 | r << 16 | g << 8 | b; }
 
@@ -44,13 +42,13 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
     out.Clear();
     if (size < kTim2FileHeader + kTim2PictureHeader || std::memcmp(data, "TIM2", 4) != 0) return false;
     const uint8_t* h = data + kTim2FileHeader;
-    const uint64_t clutSize = ReadU32(h + 4);
-    const uint64_t imageSize = ReadU32(h + 8);
-    const uint32_t clutColors = ReadU16(h + 14);
+    const uint64_t clutSize = le::GetU32(h + 4);
+    const uint64_t imageSize = le::GetU32(h + 8);
+    const uint32_t clutColors = le::GetU16(h + 14);
     const uint32_t clutType = h[18];
     const uint32_t imageType = h[19];
-    const uint32_t width = ReadU16(h + 20);
-    const uint32_t height = ReadU16(h + 22);
+    const uint32_t width = le::GetU16(h + 20);
+    const uint32_t height = le::GetU16(h + 22);
     if (!SizeAllowed(width, height)) return false;
 
     const uint64_t imageStart = kTim2FileHeader + kTim2PictureHeader;
@@ -83,7 +81,7 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
             for (uint32_t i = 0; i < entries; ++i) {
                 const uint8_t* e = c + std::size_t(i) * entryBytes;
                 switch (entryBytes) {
-                    case 2: clut[i] = Tim2Color16(ReadU16(e), false); break;
+                    case 2: clut[i] = Tim2Color16(le::GetU16(e), false); break;
                     case 3: clut[i] = Bgra(e[0], e[1], e[2], 255); break;
                     default: clut[i] = Bgra(e[0], e[1], e[2], Tim2Alpha(e[3])); break;
                 }
@@ -98,7 +96,7 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
     for (uint64_t i = 0; i < count; ++i) {
         uint32_t& o = out.pixels[i];
         switch (imageType) {
-            case 1: o = Tim2Color16(ReadU16(pixels + i * 2), true); break;
+            case 1: o = Tim2Color16(le::GetU16(pixels + i * 2), true); break;
             case 2: o = Bgra(pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2], 255); break;
             case 3: {
                 const uint8_t* p = pixels + i * 4;
@@ -106,6 +104,11 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
                 break;
             }
             case 4: {
+                // The pixels are packed two to a byte across row ends, low
+                // nibble first: the nibble goes by the pixel's place in the
+                // whole picture, so a row of odd width begins in a high nibble
+                // (going by the column alone would show one pixel twice and
+                // drop another in every odd-width row).
                 uint32_t b = pixels[i / 2];
                 o = clut[(i & 1) ? (b >> 4) : (b & 0x0F)];
                 break;
@@ -157,9 +160,9 @@ struct Channel {
 bool DecodeBmp(const uint8_t* data, std::size_t size, DecodedImage& out) {
     out.Clear();
     if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
-    const uint64_t pixelOffset = ReadU32(data + 10);
+    const uint64_t pixelOffset = le::GetU32(data + 10);
     const uint8_t* ih = data + 14;
-    const uint64_t headerSize = ReadU32(ih);
+    const uint64_t headerSize = le::GetU32(ih);
     if (headerSize < 12 || 14 + headerSize > size) return false;
 
     int64_t width = 0, height = 0;
@@ -169,29 +172,29 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, DecodedImage& out) {
     uint32_t paletteEntryBytes = 4;
     if (headerSize == 12) {
         // Core header: 16-bit unsigned sizes, RGB triples in the palette.
-        width = ReadU16(ih + 4);
-        height = ReadU16(ih + 6);
-        bitCount = ReadU16(ih + 10);
+        width = le::GetU16(ih + 4);
+        height = le::GetU16(ih + 6);
+        bitCount = le::GetU16(ih + 10);
         paletteEntryBytes = 3;
     } else {
         if (headerSize < 40) return false;
         width = ReadI32(ih + 4);
         height = ReadI32(ih + 8);
-        bitCount = ReadU16(ih + 14);
-        compression = ReadU32(ih + 16);
-        colorsUsed = ReadU32(ih + 32);
+        bitCount = le::GetU16(ih + 14);
+        compression = le::GetU32(ih + 16);
+        colorsUsed = le::GetU32(ih + 32);
         if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
             if (headerSize >= 52) {
-                masks[0] = ReadU32(ih + 40);
-                masks[1] = ReadU32(ih + 44);
-                masks[2] = ReadU32(ih + 48);
+                masks[0] = le::GetU32(ih + 40);
+                masks[1] = le::GetU32(ih + 44);
+                masks[2] = le::GetU32(ih + 48);
             } else {
                 // The three masks follow a plain info header.
                 const uint64_t extra = compression == kBiAlphaBitfields ? 16 : 12;
                 if (paletteStart + extra > size) return false;
-                masks[0] = ReadU32(data + paletteStart);
-                masks[1] = ReadU32(data + paletteStart + 4);
-                masks[2] = ReadU32(data + paletteStart + 8);
+                masks[0] = le::GetU32(data + paletteStart);
+                masks[1] = le::GetU32(data + paletteStart + 4);
+                masks[2] = le::GetU32(data + paletteStart + 8);
                 paletteStart += extra;
             }
         } else if (compression != kBiRgb) {
@@ -243,12 +246,12 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, DecodedImage& out) {
                 case 8: o[x] = palette[row[x]]; break;
                 case 24: o[x] = Bgra(row[x * 3 + 2], row[x * 3 + 1], row[x * 3], 255); break;
                 case 16: {
-                    uint32_t v = ReadU16(row + x * 2);
+                    uint32_t v = le::GetU16(row + x * 2);
                     o[x] = Bgra(red.Get(v), green.Get(v), blue.Get(v), 255);
                     break;
                 }
                 default: {
-                    uint32_t v = ReadU32(row + x * 4);
+                    uint32_t v = le::GetU32(row + x * 4);
                     o[x] = Bgra(red.Get(v), green.Get(v), blue.Get(v), 255);
                     break;
                 }

@@ -13,8 +13,12 @@
 void CImageBuffer::Blit(int x, int y, int w, int h, int srcX, int srcY, ARGB color) {
     if (!HasPixels() || !m_pDisplay || !m_pDisplay->m_pBits) return;
     if (m_fZoom != 1.0f || (color & 0xFFFFFF) != 0xFFFFFF) {
+        // The source end, saturated: positions come from data.
+        auto end = [](int from, int size) {
+            return static_cast<int>(std::clamp<int64_t>(int64_t(from) + size, INT32_MIN, INT32_MAX));
+        };
         DrawQuad(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x) + static_cast<float>(w),
-                 static_cast<float>(y) + static_cast<float>(h), srcX, srcY, srcX + w, srcY + h, color, 0);
+                 static_cast<float>(y) + static_cast<float>(h), srcX, srcY, end(srcX, w), end(srcY, h), color, 0);
         return;
     }
     const bool copy = m_bOpaque && color == 0xFFFFFFFF;
@@ -72,7 +76,7 @@ void CImageBuffer::Blit(int x, int y, int w, int h, int srcX, int srcY, ARGB col
 void CImageBuffer::DrawQuad(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1,
                             ARGB color, int flags) {
     const int w = tri::Trunc(dx1 - dx0 + 0.5f), h = tri::Trunc(dy1 - dy0 + 0.5f);
-    if (w == sx1 - sx0 && h == sy1 - sy0 && flags == 0 && m_fZoom == 1.0f && (color & 0xFFFFFF) == 0xFFFFFF) {
+    if (w == int64_t(sx1) - sx0 && h == int64_t(sy1) - sy0 && flags == 0 && m_fZoom == 1.0f && (color & 0xFFFFFF) == 0xFFFFFF) {
         Blit(tri::Trunc(std::floor(dx0)), tri::Trunc(std::floor(dy0)), w, h, sx0, sy0, color);
         return;
     }
@@ -101,7 +105,7 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
     float u[3] = {a.u, b.u, c.u}, v[3] = {a.v, b.v, c.v};
     // Mirrored or turned pictures reach here in either winding; both draw.
     tri::Setup s;
-    if (!tri::SetUp(x, y, true, s)) return;
+    if (!tri::SetUp(x, y, tri::kPictureRules, s)) return;
     if (m_fZoom != 1.0f) {
         for (int k = 0; k < 3; ++k) {
             u[k] *= m_fZoom;
@@ -143,9 +147,11 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
             for (int k = 0; k < n; ++k) {
                 const int iu = static_cast<int32_t>(tu) >> 16, iv = static_cast<int32_t>(tv) >> 16;
                 // A texel outside the picture is passed as 0, which weighs nothing.
-                texels[k] = (iu >= 0 && iu < width && iv >= 0 && iv < height)
-                                ? pixels[static_cast<size_t>(iv) * width + iu]
-                                : 0;
+                if (static_cast<unsigned>(iu) < static_cast<unsigned>(width) &&
+                    static_cast<unsigned>(iv) < static_cast<unsigned>(height)) [[likely]]
+                    texels[k] = pixels[static_cast<size_t>(iv) * width + iu];
+                else
+                    texels[k] = 0;
                 tu += static_cast<uint32_t>(du);
                 tv += static_cast<uint32_t>(dv);
             }

@@ -28,10 +28,22 @@ private:
 
 int Saturate(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// A drawing colour of white at alpha trunc(factor), kept inside 0..255.
+// A drawing colour of white at alpha trunc(factor), kept inside 0..255 (a
+// factor that is not a number draws nothing).
 ARGB WhiteAt(double factor) {
-    const double a = std::clamp(std::trunc(factor), 0.0, 255.0);
-    return static_cast<ARGB>(a) << 24 | 0xFFFFFF;
+    if (!(factor > 0.0)) return 0x00FFFFFF;
+    return static_cast<ARGB>(std::min(std::trunc(factor), 255.0)) << 24 | 0xFFFFFF;
+}
+
+// A source position within a picture is kept inside +-2^40: beyond that the
+// picture lies far outside any item either way, and the placement sums
+// cannot overflow.
+constexpr int64_t kFarOffset = int64_t(1) << 40;
+int64_t FarClamp(int64_t v) { return std::clamp(v, -kFarOffset, kFarOffset); }
+int64_t FarTrunc(double v) {
+    if (!(v > double(-kFarOffset))) return -kFarOffset;  // also not a number
+    if (!(v < double(kFarOffset))) return kFarOffset;
+    return static_cast<int64_t>(v);
 }
 
 }  // namespace
@@ -146,7 +158,9 @@ void CSceneLayout::DrawItem(int index, float alpha, int cell, float scroll) {
         sx += (cell % columns) * iw;
         sy += (cell / columns) * ih;
     }
-    if (scroll != 0.0f) sx = static_cast<int64_t>(std::trunc(double(sx) - double(scroll) * double(iw - pw)));
+    sx = FarClamp(sx);
+    sy = FarClamp(sy);
+    if (scroll != 0.0f) sx = FarTrunc(double(sx) - double(scroll) * double(iw - pw));
     // The picture placed with (sx, sy) on the item's top-left corner, cut to the item.
     const int64_t px = pos.left - sx, py = pos.top - sy;
     const int64_t left = std::max<int64_t>(px, pos.left), right = std::min<int64_t>(px + pw, pos.right);
@@ -159,8 +173,8 @@ void CSceneLayout::DrawItem(int index, float alpha, int cell, float scroll) {
 void CSceneLayout::MarkDirty(const char* name) {
     if (!m_pDisplay) return;
     if ((!name || !*name) && m_pBackground)
-        m_pDisplay->MarkDirty(RECT{m_nOriginX, m_nOriginY, m_nOriginX + m_pBackground->m_nOrigWidth,
-                                   m_nOriginY + m_pBackground->m_nOrigHeight});
+        m_pDisplay->MarkDirty(RECT{m_nOriginX, m_nOriginY, Saturate(int64_t(m_nOriginX) + m_pBackground->m_nOrigWidth),
+                                   Saturate(int64_t(m_nOriginY) + m_pBackground->m_nOrigHeight)});
     for (const CSceneItem& item : m_items) {
         if (!NameMatches(item, name)) continue;
         const RECT& r = item.m_rcPos;

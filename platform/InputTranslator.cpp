@@ -50,7 +50,9 @@ void InputTranslator::Key(const KeyPress& key, std::vector<Message>& out) {
     if (key.vk == 0 || key.vk == VK_MENU) return;
     if (key.mods.alt) {
         if (key.repeat) return;
-        if (key.vk == VK_RETURN)
+        // The accelerator wants Alt alone with Enter: Shift or Ctrl held as
+        // well is another combination, which does nothing.
+        if (key.vk == VK_RETURN && !key.mods.shift && !key.mods.ctrl)
             out.push_back({WM_COMMAND, ID_TOGGLE_SCREEN_MODE | (1u << 16), 0});  // high word 1: from an accelerator
         else if (key.vk == kVkF4)
             out.push_back({WM_CLOSE, 0, 0});

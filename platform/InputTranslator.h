@@ -10,7 +10,8 @@
 // - WM_KEYDOWN carries the virtual key, repeat count 1 and, in the flags (high
 //   word of lParam), the scan byte with bit 14 set on an auto-repeat;
 // - keys held with Alt, Alt itself and F10 are system keys and never become
-//   WM_KEYDOWN: Alt+Enter is the command 32771, Alt+F4 a close request;
+//   WM_KEYDOWN: Alt+Enter (no Shift, no Ctrl) is the command 32771, Alt+F4
+//   a close request;
 // - the cursor position is logical: a warp sets it at once and delivers one
 //   mouse move there.
 // The SDL backend feeds it; the tests feed it directly.

@@ -3,11 +3,11 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/InputTranslator.h"
 #include "platform/InstanceLock.h"
+#include "platform/Letterbox.h"
 #include "platform/MessageQueue.h"
 #include "platform/TextCodec.h"
 
@@ -136,8 +136,10 @@ public:
 
     // The renderer lost its textures (device or target reset).
     void OnReset();
+    // Where the picture lies in the window, in the window coordinates of
+    // mouse events (the desktop's size in full screen).
+    Letterbox PointerBox() const;
     SDL_Window* Handle() const { return m_window; }
-    SDL_Renderer* Renderer() const { return m_renderer; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
@@ -188,15 +190,20 @@ public:
     bool HasCapture() const override;
     void SetVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
-    // true when a motion event is the echo of the last warp (dropped, so the
-    // logical position stays exactly what was set).
+    // The pointer has not moved from where the last warp put it (x, y in
+    // window coordinates): the logical position stays exactly what was set,
+    // since mapping the window pixel back need not give the same game pixel
+    // when the picture is shrunk.
+    bool AtWarp(int x, int y) const { return m_warped && x == m_warpX && y == m_warpY; }
+    // A motion event: true when it is the echo of the last warp (dropped);
+    // any other motion ends the warp's hold on the position.
     bool IsWarpEcho(int x, int y);
+    void ForgetWarp() { m_warped = false; }
 
 private:
     SdlPlatform& m_owner;
     bool m_warped = false;
-    int m_warpX = 0, m_warpY = 0;
-    uint32_t m_warpTime = 0;
+    int m_warpX = 0, m_warpY = 0;  // window coordinates
 };
 
 class SdlKeys : public IKeyState {
@@ -269,7 +276,7 @@ bool SdlWindow::Create(int width, int height, const std::string& titleCp932) {
     // miss the start of the next 1/60 s.
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer || SDL_RenderSetLogicalSize(m_renderer, width, height) != 0 || !MakeTexture()) {
+    if (!m_renderer || !MakeTexture()) {
         std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
         Destroy();
         return false;
@@ -314,10 +321,21 @@ void SdlWindow::CopyRect(const uint32_t* bits, int width, int height, const Rect
 void SdlWindow::Flip() {
     if (!m_renderer || !m_changed) return;
     m_changed = false;
+    // The picture scaled to fit the output, shape kept; black bars beside it.
+    int ow = m_width, oh = m_height;
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    const Letterbox box = Letterbox::Fit(ow, oh, m_width, m_height);
+    const SDL_Rect dest{box.dest.left, box.dest.top, box.dest.Width(), box.dest.Height()};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);  // the letterbox bars
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
     SDL_RenderPresent(m_renderer);
+}
+
+Letterbox SdlWindow::PointerBox() const {
+    int w = m_width, h = m_height;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    return Letterbox::Fit(w, h, m_width, m_height);
 }
 
 void SdlWindow::Invalidate() {
@@ -388,6 +406,7 @@ void SdlEvents::Translate(const SDL_Event& e) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: m_queue.Post({WM_CLOSE, 0, 0}); break;
         case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:  // full screen on or off: the picture's place moved
             // Show the last picture at once; the paint that follows brings it up to date.
             m_owner.window.Invalidate();
             m_owner.window.Flip();
@@ -403,23 +422,26 @@ void SdlEvents::Translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: out.push_back({WM_SIZE, SIZE_RESTORED, MakeLParam(w, h)}); break;
         case SDL_WINDOWEVENT_LEAVE: {
-            // Where the pointer went, in client pixels (outside the client area).
-            int gx, gy, wx, wy;
-            SDL_GetGlobalMouseState(&gx, &gy);
+            // Where the pointer went, in game pixels (outside the client area).
+            int sx, sy, wx, wy, x, y;
+            SDL_GetGlobalMouseState(&sx, &sy);
             SDL_GetWindowPosition(m_owner.window.Handle(), &wx, &wy);
-            float lx, ly;
-            SDL_RenderWindowToLogical(m_owner.window.Renderer(), gx - wx, gy - wy, &lx, &ly);
-            if (!input.HasCapture()) input.Left(static_cast<int>(lx), static_cast<int>(ly));
+            m_owner.window.PointerBox().ToGame(sx - wx, sy - wy, x, y);
+            m_owner.cursor.ForgetWarp();
+            if (!input.HasCapture()) input.Left(x, y);
             break;
         }
         default: break;
         }
         break;
     }
-    case SDL_MOUSEMOTION:
-        // The renderer has already turned the position into game pixels.
-        if (!m_owner.cursor.IsWarpEcho(e.motion.x, e.motion.y)) input.Motion(e.motion.x, e.motion.y, CurrentMods(), out);
+    case SDL_MOUSEMOTION: {
+        if (m_owner.cursor.IsWarpEcho(e.motion.x, e.motion.y)) break;
+        int x, y;
+        m_owner.window.PointerBox().ToGame(e.motion.x, e.motion.y, x, y);
+        input.Motion(x, y, CurrentMods(), out);
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         MouseButton b;
@@ -431,7 +453,12 @@ void SdlEvents::Translate(const SDL_Event& e) {
             b = MouseButton::Middle;
         else
             break;
-        input.Button(b, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y, CurrentMods(), out);
+        int x, y;
+        if (m_owner.cursor.AtWarp(e.button.x, e.button.y))
+            input.GetPos(x, y);
+        else
+            m_owner.window.PointerBox().ToGame(e.button.x, e.button.y, x, y);
+        input.Button(b, e.type == SDL_MOUSEBUTTONDOWN, x, y, CurrentMods(), out);
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -464,19 +491,16 @@ void SdlCursor::SetPos(int x, int y) {
     m_owner.events.Queue(out);
     SdlWindow& window = m_owner.window;
     if (!window.Exists()) return;
+    // The OS pointer goes to the window pixel at the game pixel's centre.
     int wx, wy;
-    SDL_RenderLogicalToWindow(window.Renderer(), x + 0.5f, y + 0.5f, &wx, &wy);
+    window.PointerBox().ToSurface(x, y, wx, wy);
     SDL_WarpMouseInWindow(window.Handle(), wx, wy);
     m_warped = true;
-    m_warpX = x, m_warpY = y;
-    m_warpTime = SDL_GetTicks();
+    m_warpX = wx, m_warpY = wy;
 }
 
 bool SdlCursor::IsWarpEcho(int x, int y) {
-    if (!m_warped) return false;
-    // The echo lands on the target give or take the scaling's rounding; any
-    // other motion, or a late one, is the player's.
-    if (std::abs(x - m_warpX) <= 1 && std::abs(y - m_warpY) <= 1 && SDL_GetTicks() - m_warpTime < 250) return true;
+    if (AtWarp(x, y)) return true;
     m_warped = false;
     return false;
 }

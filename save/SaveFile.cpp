@@ -1,37 +1,24 @@
 #include "save/SaveFile.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "media/HostPath.h"
 
 namespace {
 
 constexpr char kMagic[4] = {'S', 'A', 'V', '2'};
 
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 uint32_t SaveChecksum(const uint8_t* payload, size_t n) {
     uint32_t sum = 0;
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) sum += GetU32(payload + i);
+    for (; i + 4 <= n; i += 4) sum += le::GetU32(payload + i);
     if (i < n) {
         uint8_t last[4] = {0, 0, 0, 0};
         std::memcpy(last, payload + i, n - i);
-        sum += GetU32(last);
+        sum += le::GetU32(last);
     }
     return sum;
 }
@@ -57,7 +44,7 @@ void CSaveFile::EndChunk() {
     if (m_nChunkStart < 4) return;  // no chunk open
     uint64_t p = GetPosition();
     uint8_t len[4];
-    PutU32(len, ~static_cast<uint32_t>(p - m_nChunkStart));  // stored form: reads back as the length
+    le::SetU32(len, ~static_cast<uint32_t>(p - m_nChunkStart));  // stored form: reads back as the length
     Seek(m_nChunkStart - 4);
     Write(len, 4);
     Seek(p);
@@ -73,7 +60,7 @@ bool CSaveFile::WriteEnd() {
 std::vector<uint8_t> CSaveFile::BuildFileImage() const {
     std::vector<uint8_t> image(8 + m_data.size());
     std::memcpy(image.data(), kMagic, 4);
-    PutU32(image.data() + 4, SaveChecksum(m_data.data(), m_data.size()));
+    le::SetU32(image.data() + 4, SaveChecksum(m_data.data(), m_data.size()));
     if (!m_data.empty()) std::memcpy(image.data() + 8, m_data.data(), m_data.size());
     return image;
 }
@@ -93,21 +80,14 @@ bool CSaveFile::Flush() {
 
 bool CSaveReader::Open(std::string_view path, std::time_t* mtime) {
     AttachSnapshot({});
-    FILE* f = hostpath::OpenRead(path);
-    if (!f) return false;
-    struct stat st;
-    bool ok = fstat(fileno(f), &st) == 0 && st.st_size >= 8 &&
-              static_cast<uint64_t>(st.st_size) <= kMaxSaveFileBytes;
     std::vector<uint8_t> file;
-    if (ok) {
-        file.resize(static_cast<size_t>(st.st_size));
-        ok = std::fread(file.data(), 1, file.size(), f) == file.size();
-    }
-    std::fclose(f);
-    if (!ok || std::memcmp(file.data(), kMagic, 4) != 0) return false;
-    uint32_t stored = GetU32(file.data() + 4);
+    std::time_t modified = 0;
+    if (!hostpath::ReadWholeFile(path, file, kMaxSaveFileBytes, &modified) || file.size() < 8 ||
+        std::memcmp(file.data(), kMagic, 4) != 0)
+        return false;
+    uint32_t stored = le::GetU32(file.data() + 4);
     if (stored - SaveChecksum(file.data() + 8, file.size() - 8) != 0) return false;
-    if (mtime) *mtime = st.st_mtime;
+    if (mtime) *mtime = modified;
     file.erase(file.begin(), file.begin() + 8);
     AttachSnapshot(std::move(file));
     return true;
@@ -140,7 +120,7 @@ bool CSaveReader::NextChunk(std::string& tag, uint32_t& length) {
     uint8_t head[8];
     ReadComplemented(*this, head, 8);
     tag.assign(reinterpret_cast<const char*>(head), 4);
-    length = GetU32(head + 4);
+    length = le::GetU32(head + 4);
     if (length > size - m_nPos) {
         m_bDamaged = true;
         return false;
@@ -153,13 +133,7 @@ bool CSaveReader::NextChunk(std::string& tag, uint32_t& length) {
     return true;
 }
 
-size_t CSaveReader::Read(void* dst, size_t n) {
-    if (m_nPos >= m_nLimit) return 0;
-    size_t k = static_cast<size_t>(std::min<uint64_t>(n, m_nLimit - m_nPos));
-    std::memcpy(dst, m_payload.data() + m_nPos, k);
-    m_nPos += k;
-    return k;
-}
+size_t CSaveReader::Read(void* dst, size_t n) { return ReadFromMemory(m_payload.data(), m_nLimit, m_nPos, dst, n); }
 
 bool CSaveReader::Seek(uint64_t pos) {
     if (pos > m_nLimit) return false;

@@ -30,7 +30,18 @@ void CKeywordItem::Execute(CEngine*) {}
 void CImgCommand::Execute(CEngine*) {}
 void CWindowCommand::Execute(CEngine*) {}
 void CSelectScreenCommand::Execute(CEngine* engine) { engine->SetChoiceLayout(m_strScreen.c_str()); }
-void CSoundCommand::Execute(CEngine*) {}
+void CSoundCommand::Execute(CEngine* engine) {
+    // Without a file the channel stops; VOLUME is then not evaluated at all.
+    if (m_strSrc.empty()) {
+        engine->FadeOutSound(m_nChannel, engine->Evaluate(m_strTime, 0));
+        return;
+    }
+    // VOLUME before TIME: either may assign to a variable the other reads.
+    const int volume = engine->Evaluate(m_strVolume, 0);
+    const int time = engine->Evaluate(m_strTime, 0);
+    // A voice started here becomes the voice of the current page.
+    engine->PlaySoundFile(m_strSrc.c_str(), m_nChannel, m_bLoop, m_bWait, time, volume, true);
+}
 void CMovieCommand::Execute(CEngine*) {}
 void CScreenCommand::Execute(CEngine*) {}
 void CColorMapCommand::Execute(CEngine*) {}
@@ -45,7 +56,7 @@ void CWaitCommand::Execute(CEngine* engine) {
     engine->Wait(frames, false);
 }
 void CKeyWaitCommand::Execute(CEngine* engine) { engine->WaitClick(false, m_bCursor); }
-void CSpeedCommand::Execute(CEngine*) {}
+void CSpeedCommand::Execute(CEngine* engine) { engine->SetTextSpeedBase(engine->Evaluate(m_strTime, 0)); }
 void CClearCommand::Execute(CEngine* engine) { engine->ClearMessage(true); }
 void CBreakCommand::Execute(CEngine* engine) { engine->BreakLoop(); }
 void CExitCommand::Execute(CEngine* engine) {

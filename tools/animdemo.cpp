@@ -18,70 +18,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "media/PngWrite.h"
+#include "tools/DrawCanvas.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using draw::Canvas;
+using draw::Ellipse;
+using draw::Rgb;
 
 constexpr Rgb kSkin{252, 226, 206}, kHair{92, 58, 44}, kHairLight{128, 84, 60}, kDress{70, 96, 176};
 constexpr Rgb kCollar{240, 240, 248}, kIris{60, 110, 70}, kDark{40, 28, 30}, kLip{200, 90, 96};
 constexpr Rgb kWhite{255, 255, 255}, kMouth{130, 40, 50};
-
-// A B, G, R, A canvas painted over with coverage-weighted shapes.
-class Canvas {
-public:
-    Canvas(int w, int h) : m_w(w), m_h(h), m_px(static_cast<size_t>(w) * h, 0) {}
-
-    // Paints where inside(x, y) holds, x and y in canvas pixels.
-    void Paint(const std::function<bool(double, double)>& inside, Rgb c) {
-        for (int y = 0; y < m_h; ++y)
-            for (int x = 0; x < m_w; ++x) {
-                int hits = 0;
-                for (int sy = 0; sy < 4; ++sy)
-                    for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
-                if (hits) Over(x, y, c, hits * 255 / 16);
-            }
-    }
-    // An opaque rectangle with no edge blending (cell backgrounds).
-    void Fill(int x0, int y0, int x1, int y1, Rgb c) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) m_px[static_cast<size_t>(y) * m_w + x] = Pack(c, 255);
-    }
-    bool Save(const fs::path& path) const { return SavePng(path.string(), m_w, m_h, m_px.data(), m_w); }
-
-private:
-    static uint32_t Pack(Rgb c, int a) {
-        return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
-               static_cast<uint32_t>(c.b);
-    }
-    void Over(int x, int y, Rgb c, int a) {
-        uint32_t& d = m_px[static_cast<size_t>(y) * m_w + x];
-        const int da = static_cast<int>(d >> 24);
-        const int oa = a + da * (255 - a) / 255;
-        if (oa == 0) return;
-        auto mix = [&](int s, int dc) { return (s * a + dc * da * (255 - a) / 255) / oa; };
-        d = Pack({mix(c.r, (d >> 16) & 255), mix(c.g, (d >> 8) & 255), mix(c.b, d & 255)}, oa);
-    }
-
-    int m_w, m_h;
-    std::vector<uint32_t> m_px;
-};
-
-std::function<bool(double, double)> Ellipse(double cx, double cy, double rx, double ry) {
-    return [=](double x, double y) {
-        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
-        return dx * dx + dy * dy <= 1.0;
-    };
-}
 
 // The body: hair, dress, neck, head and bangs; the eyes and mouth are cells.
 Canvas DrawBody() {
@@ -176,12 +128,12 @@ int main(int argc, char** argv) {
     fs::create_directories(dir, ec);
     const std::string anm = "SIZE 240 400\n" + Frame(0, true) + Frame(1, false);
     FILE* f = std::fopen((dir / "girl.anm").c_str(), "wb");
-    if (!f || std::fwrite(anm.data(), 1, anm.size(), f) != anm.size()) {
-        if (f) std::fclose(f);
+    // A failed flush at close is a failed write too.
+    const bool written = f && std::fwrite(anm.data(), 1, anm.size(), f) == anm.size();
+    if (!(f && std::fclose(f) == 0 && written)) {
         std::fprintf(stderr, "animdemo: cannot write %s\n", (dir / "girl.anm").c_str());
         return 1;
     }
-    std::fclose(f);
     if (!DrawBody().Save(dir / "girl.png") || !DrawCells().Save(dir / "girl_face.png")) {
         std::fprintf(stderr, "animdemo: cannot write the pictures in %s\n", dir.c_str());
         return 1;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "media/sound/SoundDecoder.h"
 
 using namespace plat;
@@ -16,11 +17,6 @@ const double SSHD_FILTERS[5][2] = {
 };
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 constexpr uint8_t kEndFlag = 7;
 constexpr uint64_t kMaxBlockBytes = 0x7FFFFFFF;
@@ -43,9 +39,9 @@ HRESULT CSShdDecoder::Open(std::unique_ptr<uint8_t[]> pData, uint32_t nBytes) {
     // A file shorter than its header has no format to speak of and no sound.
     const bool header = m_nSize >= kHeaderBytes;
     const uint8_t* h = m_pBuffer.get();
-    const uint32_t rate = header ? ReadU32(h + 12) : 0;
-    const uint32_t channelField = header ? ReadU32(h + 16) : 0;
-    const uint32_t interleave = header ? ReadU32(h + 20) : 0;
+    const uint32_t rate = header ? le::GetU32(h + 12) : 0;
+    const uint32_t channelField = header ? le::GetU32(h + 16) : 0;
+    const uint32_t interleave = header ? le::GetU32(h + 20) : 0;
     const uint16_t channels = channelField == 2 ? 2 : 1;
     m_format = WAVEFORMATEX{};
     m_format.wFormatTag = WAVE_FORMAT_PCM;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/LittleEndian.h"
 #include "media/sound/SoundDecoder.h"
 
 using namespace plat;
@@ -16,12 +17,6 @@ constexpr uint32_t FourCC(const char (&s)[5]) {
            (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16) |
            (static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24);
 }
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -40,14 +35,14 @@ bool CWaveDecoder::ReadBytes(void* dst, uint32_t n) {
 bool CWaveDecoder::DescendHeader(CHUNK& ck, bool withType) {
     uint8_t head[8];
     if (!ReadBytes(head, 8)) return false;
-    ck.ckid = ReadU32(head);
-    ck.cksize = ReadU32(head + 4);
+    ck.ckid = le::GetU32(head);
+    ck.cksize = le::GetU32(head + 4);
     ck.dwDataOffset = m_nPos;
     ck.fccType = 0;
     if (withType && (ck.ckid == FourCC("RIFF") || ck.ckid == FourCC("LIST"))) {
         uint8_t type[4];
         if (!ReadBytes(type, 4)) return false;
-        ck.fccType = ReadU32(type);
+        ck.fccType = le::GetU32(type);
     }
     return true;
 }
@@ -101,18 +96,18 @@ HRESULT CWaveDecoder::ReadFormat() {
     uint8_t pcm[16];
     if (!ReadBytes(pcm, 16)) return E_FAIL;
     auto format = std::make_unique<WAVEFORMATEX>();
-    format->wFormatTag = ReadU16(pcm);
-    format->nChannels = ReadU16(pcm + 2);
-    format->nSamplesPerSec = ReadU32(pcm + 4);
-    format->nAvgBytesPerSec = ReadU32(pcm + 8);
-    format->nBlockAlign = ReadU16(pcm + 12);
-    format->wBitsPerSample = ReadU16(pcm + 14);
+    format->wFormatTag = le::GetU16(pcm);
+    format->nChannels = le::GetU16(pcm + 2);
+    format->nSamplesPerSec = le::GetU32(pcm + 4);
+    format->nAvgBytesPerSec = le::GetU32(pcm + 8);
+    format->nBlockAlign = le::GetU16(pcm + 12);
+    format->wBitsPerSample = le::GetU16(pcm + 14);
     format->cbSize = 0;
     std::vector<uint8_t> extra;
     if (format->wFormatTag != WAVE_FORMAT_PCM) {
         uint8_t count[2];
         if (!ReadBytes(count, 2)) return E_FAIL;
-        format->cbSize = ReadU16(count);
+        format->cbSize = le::GetU16(count);
         extra.resize(format->cbSize);
         if (format->cbSize && !ReadBytes(extra.data(), format->cbSize)) return E_FAIL;
     }

@@ -122,6 +122,15 @@ TEST_F(Shell, ASecondStartFocusesTheFirstAndEndsWithZero) {
     EXPECT_EQ(second.app.GetMainWnd(), nullptr);
 }
 
+TEST_F(Shell, AWindowThatCannotBeMadeEndsTheStartAndFreesTheGame) {
+    h.platform.window.failCreate = true;
+    EXPECT_FALSE(h.Start(folder.Path()));
+    EXPECT_EQ(h.app.GetExitCode(), 1);
+    EXPECT_EQ(h.app.GetMainWnd(), nullptr);
+    EXPECT_EQ(Count("Window.Create 800 600"), 1);
+    EXPECT_TRUE(h.platform.instance.held.empty());  // a later start is not refused
+}
+
 TEST_F(Shell, AMissingGameFolderEndsTheStart) {
     EXPECT_FALSE(h.Start(folder.Path() + "/no such folder"));
     EXPECT_EQ(h.app.GetExitCode(), 1);
@@ -247,4 +256,32 @@ TEST_F(Shell, EveryMessageOfTheMapReachesItsHandler) {
     // Close: the quit question, then the window goes.
     f.WindowProc({WM_CLOSE, 0, 0});
     EXPECT_FALSE(f.IsWindow());
+}
+
+TEST_F(Shell, WhatAHandlerPostsIsDispatchedBeforeTheNextFrame) {
+    StartGame();
+    ASSERT_EQ(h.RunFrames(1), 1);
+    std::vector<std::string> log;
+    // A screen that moves the cursor to an item when a key is pressed, as
+    // keyboard navigation does.
+    class WarpingScreen : public RecordingScreen {
+    public:
+        using RecordingScreen::RecordingScreen;
+        int OnKeyDown(uint32_t k, uint32_t r, uint32_t f) override {
+            plat::Get().Cursor().SetPos(123, 45);
+            return RecordingScreen::OnKeyDown(k, r, f);
+        }
+    };
+    h.Frame().SetScreen(new WarpingScreen(log));
+    h.onStep = [&](CEngine::FrameStep s, int) {
+        if (s == CEngine::FrameStep::Update) log.push_back("frame");
+    };
+    h.Key(VK_DOWN);
+    h.platform.clock.Advance(17);  // a frame is due on the very turn the key arrives
+    ASSERT_EQ(h.RunFrames(1), 1);
+    std::vector<std::string> seen;
+    for (const std::string& line : log)
+        if (line.rfind("hook", 0) != 0) seen.push_back(line);
+    const std::vector<std::string> want = {"KeyDown 40 1 0", "MouseMove 0 123 45", "frame"};
+    EXPECT_EQ(seen, want);
 }

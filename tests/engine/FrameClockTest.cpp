@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "media/Animation.h"
+#include "media/SceneLayout.h"
 #include "platform/TestPlatform.h"
+#include "support/SettingsGlobals.h"
+#include "support/TempGameFolder.h"
 
 using Step = CEngine::FrameStep;
 
@@ -176,4 +180,47 @@ TEST_F(FrameLoop, SuspendingRepaintsAndTheMenuLoopSuspends) {
     engine.OnWindowMessage(plat::WM_EXITMENULOOP, 0, 0);
     EXPECT_FALSE(engine.m_bSuspended);
     EXPECT_EQ(platform.window.invalidations, before + 2);
+}
+
+// Step 7 and 8 of a frame: the pictures of the layers below the layer count
+// (current and outgoing) and the two faces advance by the frame's ticks; the
+// faces are placed at the window items "顔" and "顔2", at (0, 0) without one.
+TEST_F(FrameLoop, LayerPicturesAndFacesAdvanceByTheFrame) {
+    test::SettingsGlobals globals;
+    TempGameFolder folder;
+    folder.Write("a.anm", "SIZE 20 10\nFRAME\nTIME 100\nFRAME END\nFRAME\nTIME 100\nFRAME END\n");
+    folder.Write("window.scn", "CONTROL\nNAME 顔\nPOS 100 200 160 260\nCONTROL END\n");
+    g_nLayerCount = 2;
+    auto anm = [&] { return Owned<CAnimation>(new CAnimation(&engine, -1, "a.anm", "", 0)); };
+    engine.m_ppLayerAnim.resize(3);
+    engine.m_ppLayerPrevAnim.resize(3);
+    engine.m_ppLayerAnim[0] = anm();
+    engine.m_ppLayerPrevAnim[1] = anm();
+    engine.m_ppLayerAnim[2] = anm();  // beyond the layer count
+    engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "window.scn"));
+    engine.m_pFaces[0] = anm();
+    engine.m_pFaces[1] = anm();
+
+    engine.m_dwLastTick = 0;
+    clock().now = 50;
+    ASSERT_TRUE(engine.RunFrame(0, 0));
+    EXPECT_EQ(engine.m_ppLayerAnim[0]->m_nTime, 3);
+    EXPECT_EQ(engine.m_ppLayerPrevAnim[1]->m_nTime, 3);
+    EXPECT_EQ(engine.m_ppLayerAnim[2]->m_nTime, 0);
+    EXPECT_EQ(engine.m_pFaces[0]->m_nTime, 3);
+    EXPECT_EQ(engine.m_pFaces[1]->m_nTime, 3);
+    EXPECT_EQ(engine.m_pFaces[0]->GetLeft(), 100);
+    EXPECT_EQ(engine.m_pFaces[0]->GetTop(), 200);
+    EXPECT_EQ(engine.m_pFaces[1]->GetLeft(), 0);
+    EXPECT_EQ(engine.m_pFaces[1]->GetTop(), 0);
+
+    // Without a window layout both faces go to the corner.
+    engine.m_pFaces[0]->SetPosition(30, 40, 1.0f, 0);
+    engine.m_pWindowLayout.reset();
+    engine.AdvanceLayerPictures(2);
+    EXPECT_EQ(engine.m_pFaces[0]->GetLeft(), 0);
+    EXPECT_EQ(engine.m_pFaces[0]->GetTop(), 0);
+    EXPECT_EQ(engine.m_pFaces[0]->m_nTime, 5);
+    EXPECT_EQ(engine.m_ppLayerAnim[0]->m_nTime, 5);
+    EXPECT_EQ(engine.m_ppLayerAnim[2]->m_nTime, 0);
 }

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A line that starts with ";" ran no item: a page break.
         TraceCase{"LineOfOnlyAComment", ";abc\nd", {"click"}, true, "e0 [click] 1.0 e1", nullptr, 0},
         // An empty line waits for a page click only with text on the page.
-        TraceCase{"EmptyLineOnEmptyPage", "a\n\nb", {}, false, "0.0 e0 e1 2.0 e2", nullptr, 0},
+        TraceCase{"EmptyLineOnEmptyPage", "<EXP EXP=\"x=1\">\n\nb", {}, false, "0.0 e0 e1 2.0 e2", nullptr, 0},
         TraceCase{"EmptyLineWithText", "a\n\nb", {"click"}, true, "0.0 e0 e1 [click] 2.0 e2", nullptr, 0},
         // KEYWAIT waits where it stands, on the same line.
         TraceCase{"KeyWait", "a<KEYWAIT>b", {"click"}, false, "0.0 0.1 [click] 0.2 e0", nullptr, 0},
@@ -172,24 +172,24 @@ INSTANTIATE_TEST_SUITE_P(
         // runs and its END continues after both blocks.
         TraceCase{"ChoiceWithFalseCondition",
                   "<SELECT TEXT=\"A\" COND=\"0\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n<END>\nz",
-                  {"choose 0"}, false, "h0 h3 [choose 0] 4.0 e4 e5 6.0 e6", nullptr, 0},
+                  {"choose 0", "click"}, false, "h0 h3 [choose 0] 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         TraceCase{"SecondChoice",
                   "<SELECT TEXT=\"A\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n<END>\nz",
-                  {"choose 1"}, false, "h0 h3 [choose 1] 4.0 e4 e5 6.0 e6", nullptr, 0},
+                  {"choose 1", "click"}, false, "h0 h3 [choose 1] 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         // Click regions form a group like choices.
         TraceCase{"ClickRegions",
                   "<CLICK COLOR=\"FF0000\" COMMAND=\"look\">\na\n<END>\n<CLICK COLOR=\"00FF00\">\nb\n<END>\nz",
-                  {"region 0"}, false, "h0 h3 [region 0] 1.0 e1 e2 6.0 e6", nullptr, 0},
+                  {"region 0", "click"}, false, "h0 h3 [region 0] 1.0 e1 e2 [click] 6.0 e6", nullptr, 0},
         // The first true IF wins; the later conditions are not evaluated
         // (the assignment in the second one never runs).
         TraceCase{"IfFirstTrueWins",
                   "<EXP EXP=\"x=1\">\n<IF COND=\"x==1\">\na\n<END>\n<IF COND=\"y=5\">\nb\n<END>\nc",
-                  {}, false, "0.0 e0 h1 h4 2.0 e2 e3 7.0 e7", "y", 0},
+                  {"click"}, false, "0.0 e0 h1 h4 2.0 e2 e3 [click] 7.0 e7", "y", 0},
         TraceCase{"IfNoneTrue", "<IF COND=\"x==1\">\na\n<END>\n<IF COND=\"x==2\">\nb\n<END>\nc", {}, false,
                   "h0 h3 6.0 e6", nullptr, 0},
         // An IF without condition is the last alternative.
-        TraceCase{"IfElse", "<IF COND=\"x==1\">\na\n<END>\n<IF>\nb\n<END>\nc", {}, false,
-                  "h0 h3 4.0 e4 e5 6.0 e6", nullptr, 0},
+        TraceCase{"IfElse", "<IF COND=\"x==1\">\na\n<END>\n<IF>\nb\n<END>\nc", {"click"}, false,
+                  "h0 h3 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         // A loop runs until BREAK; BREAK inside an IF inside the loop leaves
         // both and goes on after the loop's END.
         TraceCase{"LoopWithBreakInIf",
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"JumpIntoChoiceBody",
                   "<JUMP LABEL=\"in\">\n<SELECT TEXT=\"A\">\n<LABEL LABEL=\"in\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n"
                   "<END>\nz",
-                  {}, false, "0.0 e2 3.0 e3 e4 8.0 e8", nullptr, 0},
+                  {"click"}, false, "0.0 e2 3.0 e3 e4 [click] 8.0 e8", nullptr, 0},
         // A backward jump from inside one loop (and an IF in it) into the
         // loop before it: both entries of the loop left go, the loop entered
         // is pushed once.
@@ -231,13 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"JumpToMissingLabel", "a<JUMP LABEL=\"nope\">b", {}, false, "0.0 0.1 0.2 e0", nullptr, 0},
         // Labels are compared byte for byte: the first equal one wins.
         TraceCase{"LabelsAreCaseSensitive",
-                  "<JUMP LABEL=\"L\">\n<LABEL LABEL=\"l\">\na\n<LABEL LABEL=\"L\">\nb\n<LABEL LABEL=\"L\">\nc", {},
-                  false, "0.0 e3 4.0 e4 e5 6.0 e6", nullptr, 0},
+                  "<JUMP LABEL=\"L\">\n<LABEL LABEL=\"l\">\na\n<LABEL LABEL=\"L\">\nb\n<LABEL LABEL=\"L\">\nc", {"click"},
+                  false, "0.0 e3 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
         // WAIT of 0 or less (an unset variable) ends at once.
         TraceCase{"WaitOfZeroOrLess", "<WAIT TIME=\"unset\"><WAIT TIME=\"0-5\">a", {}, false, "0.0 0.1 0.2 e0",
                   nullptr, 0},
-        // EXIT ends the game from the middle of a line.
-        TraceCase{"ExitGame", "a<EXIT>b", {}, false, "0.0 0.1", nullptr, 0}));
+        // EXIT ends the game from the middle of a line; so does an EXIT
+        // whose TYPE names nothing it knows.
+        TraceCase{"ExitGame", "a<EXIT>b", {}, false, "0.0 0.1", nullptr, 0},
+        TraceCase{"ExitOfUnknownType", "a<EXIT TYPE=\"script\">b", {}, false, "0.0 0.1", nullptr, 0}));
 
 TEST_F(Interp, TimedWaitLastsItsFrames) {
     Write("main.adv", "<WAIT TIME=\"3\">a");
@@ -249,6 +251,67 @@ TEST_F(Interp, TimedWaitLastsItsFrames) {
     EXPECT_EQ(probe.Text(), "0.0");
     engine->StepScript(1, 0, 0);
     EXPECT_EQ(probe.Text(), "0.0 0.1 e0");
+}
+
+TEST_F(Interp, PageStartFollowsLabelsAndClosingRowsOnAnEmptyPage) {
+    // rows: 0 EXP (no text), 1 LABEL, 2 KEYWAIT, 3 IF, 4 END, 5 KEYWAIT
+    Write("main.adv", "<EXP EXP=\"x=1\">\n<LABEL LABEL=\"L\">\n<KEYWAIT>\n<IF>\n<END>\n<KEYWAIT>");
+    ASSERT_TRUE(Start());
+    Run();
+    ASSERT_EQ(engine->m_nPos, 2);
+    EXPECT_EQ(engine->m_nPageStartPos, 1);  // the labelled row
+    Run({"click"});
+    ASSERT_EQ(engine->m_nPos, 5);
+    EXPECT_EQ(engine->m_nPageStartPos, 5);  // where the IF body's END went on
+
+    // With text on the page neither moves the page start: the label row is
+    // a page break, and the END's row is left while the text stands.
+    probe.tokens.clear();
+    ASSERT_TRUE(Start());
+    engine->m_lines[0].push_back(CLogRun{"x", "", 100, 0});
+    Run();
+    EXPECT_EQ(engine->m_nMode, MODE_CLICK_PAGE);
+    EXPECT_EQ(engine->m_nPos, 2);
+    EXPECT_EQ(engine->m_nPageStartPos, 0);
+}
+
+TEST_F(Interp, StateCommandsSetTheEngine) {
+    // The second DATE gives every field it lacks its default.
+    Write("main.adv",
+          "<DATE YEAR=1999 MONTH=12 DAY=31 HOUR=23 MINUTE=59><DATE HOUR=12><SAVETITLE TITLE=\"第一章\">"
+          "<DATE_WINDOW VISIBLE=FALSE><DEMO DEMO=FALSE><KEYWAIT CURSOR=on>"
+          "<DATE_WINDOW><DEMO SKIP=\"end\"><KEYWAIT><DATE DAY=5 SCREEN=TRUE BG=\"d.png\">x");
+    engine->m_bDemo = true;
+    engine->m_bDateWindow = true;
+    engine->m_strDemoSkipLabel = "old";
+    engine->m_nLagFrames = 7;
+    ASSERT_TRUE(Start());
+    Run();
+    // DATE without SCREEN showed nothing.
+    EXPECT_EQ(engine->m_nMode, MODE_CLICK_LINE);
+    EXPECT_FALSE(engine->m_bWaitIcon);
+    EXPECT_EQ((cal::DateTime{engine->m_nYear, engine->m_nMonth, engine->m_nDay, engine->m_nHour, engine->m_nMinute}),
+              (cal::DateTime{2000, 1, 1, 12, 0}));
+    EXPECT_EQ(engine->m_strSaveTitle, "第一章");
+    EXPECT_FALSE(engine->m_bDateWindow);
+    // DEMO DEMO=FALSE still sets the skip label (empty) and the lost frames.
+    EXPECT_FALSE(engine->m_bDemo);
+    EXPECT_EQ(engine->m_strDemoSkipLabel, "");
+    EXPECT_EQ(engine->m_nLagFrames, 0);
+
+    engine->m_nLagFrames = 7;
+    Run({"click"});
+    EXPECT_TRUE(engine->m_bWaitIcon);
+    EXPECT_TRUE(engine->m_bDateWindow);
+    EXPECT_TRUE(engine->m_bDemo);
+    EXPECT_EQ(engine->m_strDemoSkipLabel, "end");
+    EXPECT_EQ(engine->m_nLagFrames, 0);
+    Run({"click"});
+    // With SCREEN the date screen follows the clock.
+    EXPECT_EQ(engine->m_nMode, MODE_DATE);
+    EXPECT_EQ(engine->m_nDay, 5);
+    EXPECT_EQ(engine->m_nHour, 0);
+    EXPECT_EQ(probe.Text(), "0.0 0.1 0.2 0.3 0.4 0.5 [click] 0.6 0.7 0.8 [click] 0.9");
 }
 
 // ---------------------------------------------------------------------------
@@ -368,14 +431,16 @@ TEST_F(Interp, ScriptWithLabelStartsThere) {
     EXPECT_EQ(Run(), "0.0 sub:e1 sub:2.0 sub:e2 e0");
     probe.tokens.clear();
     ASSERT_TRUE(Start("other.adv"));
-    EXPECT_EQ(Run(), "other:0.0 sub:0.0 sub:e0 sub:e1 sub:2.0 sub:e2 other:e0");
+    // The label row after the text "x" is a page break.
+    EXPECT_EQ(Run({"click"}), "other:0.0 sub:0.0 sub:e0 sub:e1 [click] sub:2.0 sub:e2 other:e0");
 }
 
 TEST_F(Interp, MissingScriptIsReportedAndChangesNothing) {
     Write("main.adv", "a<SCRIPT SRC=\"none.adv\" LABEL=\"L\">b\n<LABEL LABEL=\"L\">\nc");
     ASSERT_TRUE(Start());
     // The label is then looked up in the running script.
-    EXPECT_EQ(Run(), "0.0 0.1 e1 2.0 e2");
+    // The label row after the text "a" is a page break.
+    EXPECT_EQ(Run({"click"}), "0.0 0.1 e1 [click] 2.0 e2");
     ASSERT_EQ(fakes.messageBox.shown.size(), 1u);
     EXPECT_EQ(fakes.messageBox.shown[0].text, "scenario\\none.adv スクリプトファイルが開けません");
     EXPECT_EQ(fakes.messageBox.shown[0].caption, "error");
@@ -460,6 +525,17 @@ TEST_F(MapFrame, EventsReturnToTheMapAndExitLeavesIt) {
     EXPECT_TRUE(Idle());
 }
 
+TEST_F(MapFrame, ExitFromAScriptAnEventCalledLeavesBothAndTheMap) {
+    Write("event.adv", "e<SCRIPT SRC=\"leave.adv\">f");
+    ASSERT_TRUE(Start());
+    Run();
+    StartEvent("event.adv");
+    ASSERT_EQ(engine->m_callStack.size(), 2u);
+    EXPECT_EQ(Run(), "0.0 0.1 event:0.0 event:0.1 leave:0.0 0.2 e0");
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(engine->m_nMode, MODE_TITLE);
+}
+
 TEST_F(MapFrame, WithoutActionPointsTheMapIsLeftToo) {
     engine->m_bActionPoints = true;
     engine->SetVariable("AP", 1);
@@ -476,23 +552,29 @@ TEST_F(MapFrame, MapIsRefusedWithoutActionPointsOrUnderAScreen) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
 
+    // Printed text settles the mode, which ends a modal screen: here the
+    // MAP stands first on its line.
     class QuietScreen : public CScreen {};
     engine->m_bActionPoints = false;
     probe.tokens.clear();
+    Write("main.adv", "<MAP SRC=\"map.csv\" MAP=\"2\" BGM=\"m.ogg\">b");
     ASSERT_TRUE(Start());
     engine->SetScreen(new QuietScreen);
-    EXPECT_EQ(Run(), "0.0 0.1 0.2 e0");
+    EXPECT_EQ(Run(), "0.0 0.1 e0");
     EXPECT_EQ(engine->GetVariable("MAP"), 0);
 }
 
 TEST_F(MapFrame, GotoDeletesTheScript) {
-    Write("main.adv", "a<MAP SRC=\"map.csv\" GOTO=\"ON\">b");
+    // The MAP stands in a loop body inside an IF body: both blocks go with
+    // the script.
+    Write("main.adv", "<IF>\n<LOOP>\na<MAP SRC=\"map.csv\" GOTO=\"ON\">b\n<END>\n<END>");
     ASSERT_TRUE(Start());
     Run();
     EXPECT_EQ(engine->m_nMode, MODE_MAP);
     EXPECT_TRUE(engine->m_callStack.empty());
     EXPECT_EQ(engine->m_pScript, nullptr);
     EXPECT_TRUE(engine->m_bMapGoto);
+    EXPECT_EQ(Stack(), "");
     // An event's EXIT TYPE=MAP has nothing below the map: the game ends.
     StartEvent("leave.adv");
     Run();
@@ -607,6 +689,19 @@ TEST_F(Interp, OpeningScript) {
     EXPECT_TRUE(engine->m_bOpeningScript);
     EXPECT_EQ(engine->m_strScript, "scenario\\main.adv");
     EXPECT_EQ(Run(), "0.0 e0");
+    EXPECT_EQ(engine->m_nMode, MODE_TITLE);
+    // Its end ends it: the game started from the title next is no opening
+    // script (whose clicks would end it, and whose end would play the
+    // opening movie).
+    EXPECT_FALSE(engine->m_bOpeningScript);
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(engine->m_bOpeningScript);
+    // Ended from outside (a click during the opening script) likewise.
+    engine->m_nMode = MODE_RUN;
+    engine->RunOpeningScript();
+    ASSERT_TRUE(engine->m_bOpeningScript);
+    engine->EndGame();
+    EXPECT_FALSE(engine->m_bOpeningScript);
     EXPECT_EQ(engine->m_nMode, MODE_TITLE);
 }
 

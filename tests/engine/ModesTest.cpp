@@ -2,10 +2,19 @@
 // UpdateWait's tick accounting.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include "engine/Engine.h"
+#include "media/SceneLayout.h"
+#include "platform/Audio.h"
+#include "support/DisplayFakes.h"
+#include "support/SettingsGlobals.h"
+#include "support/SoundFixtures.h"
+#include "support/TempGameFolder.h"
 
 namespace {
 
@@ -28,6 +37,13 @@ struct ModeChange {
     bool waitIcon;     // expected m_bWaitIcon (starts false)
     int result;        // expected m_nResult (starts 7)
 };
+
+void PrintTo(const ModeChange& c, std::ostream* os) {
+    *os << "mode " << c.oldMode << " -> " << c.newMode << ", frames " << c.framesBefore << " -> " << c.framesAfter;
+}
+std::string ModeChangeName(const ::testing::TestParamInfo<ModeChange>& info) {
+    return "From" + std::to_string(info.param.oldMode) + "To" + std::to_string(info.param.newMode);
+}
 
 class SetModeTable : public ::testing::TestWithParam<ModeChange> {};
 
@@ -82,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModeChange{0, 16, 40, 0, false, 7},
         ModeChange{0, 17, 40, 0, false, 7},
         ModeChange{0, 18, 40, 0, false, 7},
-        ModeChange{7, 7, 25, 25, false, 7}));
+        ModeChange{7, 7, 25, 25, false, 7}),
+    ModeChangeName);
 
 TEST(SetMode, TextWaitFollowsTheSpeed) {
     struct Case {
@@ -119,6 +136,31 @@ TEST(SetMode, LeavingAChoiceOrRegionsEmptiesTheList) {
     EXPECT_EQ(engine.m_regions.size(), 1u);
     engine.SetMode(0);
     EXPECT_TRUE(engine.m_regions.empty());
+}
+
+TEST(SetMode, ACustomChoiceLayoutOpensAtOnceAndGoesWithTheChoice) {
+    test::SettingsGlobals globals;
+    g_nWindowFadeFrames = 10;
+    TempGameFolder folder;
+    folder.Write("mine.scn", std::string("CONTROL\nNAME row\nPOS 0 0 8 8\nCONTROL END\n"));
+    CEngine engine;
+    engine.m_choices.assign(2, CChoiceItem{"a", 1});
+    engine.SetChoiceLayout("mine.scn");
+    ASSERT_NE(engine.m_pCustomChoiceLayout, nullptr);
+    CSceneLayout* custom = engine.m_pCustomChoiceLayout.get();
+    engine.SetMode(4);
+    EXPECT_EQ(engine.m_pChoiceLayout, custom);
+    EXPECT_EQ(engine.m_nChoiceFade, 10);  // no fade-in
+    // Another SELECT of the same group keeps it.
+    engine.SetMode(4);
+    EXPECT_EQ(engine.m_pCustomChoiceLayout.get(), custom);
+    EXPECT_EQ(engine.m_nChoiceFade, 10);
+    // Leaving the choice drops it, and the list vanishes at once.
+    engine.SetMode(0);
+    EXPECT_EQ(engine.m_pCustomChoiceLayout, nullptr);
+    EXPECT_EQ(engine.m_pChoiceLayout, nullptr);
+    EXPECT_EQ(engine.m_nChoiceFade, 0);
+    EXPECT_TRUE(engine.m_choices.empty());
 }
 
 TEST(SetMode, ChoicesEndAutoAndSkipOnlyWhenConfigured) {
@@ -209,6 +251,23 @@ struct WaitCase {
     int countAfter; // expected m_nWaitCount (-1: not checked)
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.what; }
+// The case's description as a test name: "text wait of 5 given 8" -> TextWaitOf5Given8.
+std::string WaitCaseName(const ::testing::TestParamInfo<WaitCase>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = info.param.what; *p; ++p) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (!std::isalnum(ch)) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(ch)) : static_cast<char>(ch);
+        upper = false;
+    }
+    return name;
+}
+
 class UpdateWaitTable : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(UpdateWaitTable, TicksAreCountedAndHandedBack) {
@@ -245,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"title holds", 17, 0, 0, 3, 0, 17, 0},
         WaitCase{"a negative length ends at once", 11, -5, 0, 3, 3, 0, -1},
         WaitCase{"a negative effect length ends at once", 7, -5, 0, 3, 3, 0, -1},
-        WaitCase{"the longest wait", 1, INT_MAX, INT_MAX - 1, 60, 59, 0, -1}));
+        WaitCase{"the longest wait", 1, INT_MAX, INT_MAX - 1, 60, 59, 0, -1}),
+    WaitCaseName);
 
 TEST(UpdateWait, EmptyChoiceGroupReturnsAtOnce) {
     CEngine engine;
@@ -308,6 +368,29 @@ TEST(UpdateWait, WindowAndDateFadeByTheTicksWaitsUsed) {
     engine.UpdateWait(5, 0, 0);  // uses 3
     EXPECT_EQ(engine.m_nWindowFade, 7);
     EXPECT_EQ(engine.m_nDateFade, 7);
+}
+
+TEST(UpdateWait, ClickRegionsCloseTheWindowUntilLaterWaits) {
+    test::SettingsGlobals globals;
+    g_nWindowFadeFrames = 10;
+    CEngine engine;
+    engine.m_bWindowShown = true;
+    engine.m_nWindowFade = 10;
+    engine.m_regions.push_back(CClickRegion{0, 0xFF, 1, 2});
+    engine.SetMode(5);
+    // The regions hold every tick, and the window closes by them.
+    EXPECT_EQ(engine.UpdateWait(3, 0, 0), 0);
+    EXPECT_EQ(engine.m_nWindowFade, 7);
+    EXPECT_EQ(engine.UpdateWait(60, 0, 0), 0);
+    EXPECT_EQ(engine.m_nWindowFade, 0);
+    // Rows use no ticks: the window stays closed until a wait comes.
+    engine.SetMode(0);
+    EXPECT_EQ(engine.UpdateWait(4, 0, 0), 4);
+    EXPECT_EQ(engine.m_nWindowFade, 0);
+    engine.SetMode(11);
+    engine.m_nWaitFrames = 30;
+    EXPECT_EQ(engine.UpdateWait(4, 0, 0), 0);
+    EXPECT_EQ(engine.m_nWindowFade, 4);
 }
 
 TEST(UpdateWait, LayerTransitionsAdvanceByTheTicksUsed) {
@@ -379,6 +462,83 @@ TEST(UpdateWait, AutoModeAdvancesAfterThePause) {
     engine.m_bAuto = false;
     engine.UpdateWait(5, 0, 0);
     EXPECT_EQ(engine.m_nAutoCount, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// Sound waits and auto mode against channels that really play: a looping
+// sound on a test device plays until it is stopped.
+class ChannelWaits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetAudio(&audio);
+        const std::vector<int16_t> tone = fixture::Sine(440, 22050, 22050, 1, 8000);
+        folder.Write("s.wav", fixture::MakeWave(1, 22050, 16, fixture::PcmBytes(tone, 16)));
+        engine = std::make_unique<CEngine>();
+        engine->StartSound(nullptr);
+    }
+    void TearDown() override {
+        engine.reset();
+        plat::SetAudio(nullptr);
+    }
+    void Play(int channel) {
+        engine->PlaySoundFile("s.wav", channel, true, false, 0, 100, false);
+        ASSERT_TRUE(engine->IsSoundPlaying(channel)) << channel;
+    }
+
+    test::DisplayFakes fakes;
+    TempGameFolder folder;
+    plat::TestAudio audio;
+    std::unique_ptr<CEngine> engine;
+};
+
+TEST_F(ChannelWaits, SoundWaitHoldsOnlyForWaitedChannelsThatPlayOn) {
+    CEngine& e = *engine;
+    e.m_nSoundWaitMask = 5;  // channels 0 and 2
+    // Channel 1 is not waited for: the wait ends in its first step.
+    Play(1);
+    e.SetMode(12);
+    EXPECT_EQ(e.UpdateWait(4, 0, 0), 4);
+    EXPECT_EQ(e.m_nMode, 0);
+    // Channel 2 is: every tick goes to the wait.
+    Play(2);
+    e.SetMode(12);
+    EXPECT_EQ(e.UpdateWait(4, 0, 0), 0);
+    EXPECT_EQ(e.m_nMode, 12);
+    EXPECT_EQ(e.UpdateWait(60, 0, 0), 0);
+    EXPECT_EQ(e.m_nMode, 12);
+    // A waited channel that fades out no longer holds it, though still heard.
+    e.FadeOutSound(2, 30);
+    ASSERT_TRUE(e.IsSoundPlaying(2));
+    EXPECT_EQ(e.UpdateWait(5, 0, 0), 5);
+    EXPECT_EQ(e.m_nMode, 0);
+    // Stopped, it holds nothing either.
+    e.StopStream(2);
+    Play(0);
+    e.SetMode(12);
+    EXPECT_EQ(e.UpdateWait(2, 0, 0), 0);
+    e.FadeOutSound(0, 0);
+    EXPECT_EQ(e.UpdateWait(2, 0, 0), 2);
+    EXPECT_EQ(e.m_nMode, 0);
+}
+
+TEST_F(ChannelWaits, AutoModeWaitsForTheVoice) {
+    CEngine& e = *engine;
+    e.m_nConfig[7] = 10;  // ATSP
+    e.m_bAuto = true;
+    e.SetMode(3);
+    e.m_nAutoCount = 4;
+    // While the voice speaks the count stands still.
+    Play(3);
+    for (int i = 0; i < 30; ++i) e.UpdateWait(1, 0, 0);
+    EXPECT_EQ(e.m_nAutoCount, 4);
+    // Other channels do not hold it.
+    e.FadeOutSound(3, 0);
+    Play(1);
+    e.UpdateWait(2, 0, 0);
+    EXPECT_EQ(e.m_nAutoCount, 6);
 }
 
 }  // namespace

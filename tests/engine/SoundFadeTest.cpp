@@ -1,6 +1,8 @@
 // One frame's step of a channel's fades, with integer division.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -98,4 +100,30 @@ TEST(SoundFade, VolumeFadeMovesTowardTheTargetAndEnds) {
     EXPECT_EQ(calls.log, (std::vector<std::string>{"apply 38", "apply 80"}));
     calls.Step(c, 1);  // nothing runs any more
     EXPECT_EQ(calls.log.size(), 2u);
+}
+
+TEST(SoundFade, LengthsAsLargeAsAnIntHoldDoNotOverflow) {
+    {  // a fade-out of INT_MAX frames, one frame from its end, passed by a whole second
+        Channel c = FadeOut(100, INT_MAX, INT_MAX - 1);
+        Calls calls;
+        calls.Step(c, 60);
+        EXPECT_EQ(calls.log, std::vector<std::string>{"stop"});
+        EXPECT_EQ(c.m_nFadeOutLength, 0);
+    }
+    {  // half way through
+        Channel c = FadeOut(100, INT_MAX, INT_MAX / 2 - 60);
+        Calls calls;
+        calls.Step(c, 60);
+        EXPECT_EQ(c.m_nVolume, 50);
+    }
+    {  // a volume fade half way up
+        Channel c;
+        c.m_nTargetVolume = 100;
+        c.m_nVolumeFadeLength = INT_MAX;
+        c.m_nVolumeFadeTicks = (1 << 30) - 1;
+        Calls calls;
+        calls.Step(c, 1);
+        EXPECT_EQ(c.m_nVolume, 50);
+        EXPECT_EQ(c.m_nVolumeFadeTicks, 1 << 30);
+    }
 }

@@ -227,6 +227,51 @@ TEST_F(Update, SystemScreenFadeRisesAndFalls) {
     EXPECT_EQ(engine.m_nSystemFade, 0);
 }
 
+TEST_F(Update, SystemScreenButtonsRedrawAndTheLayoutGoesWithTheFade) {
+    TempGameFolder folder;
+    std::string scn;
+    // Items in rows of their own: 戻る y 0, 名前入力 y 2, ページ3 y 4, ページ10 y 6, 前 y 8.
+    const char* items[] = {"戻る", "名前入力", "ページ3", "ページ10", "前"};
+    for (int i = 0; i < 5; ++i)
+        scn += std::string("CONTROL\nNAME ") + items[i] + "\nPOS 0 " + std::to_string(2 * i) + " 10 " +
+               std::to_string(2 * i + 1) + "\nCONTROL END\n";
+    folder.Write("system.scn", scn);
+    auto rowDirty = [&](int i) { return IsDirty(0, 2 * i); };
+    struct Case {
+        int screen;
+        bool marked[5];
+    } cases[] = {
+        {4, {true, true, true, false, true}},     // configuration: its own buttons and pages 0-9
+        {11, {true, false, true, false, true}},   // status: pages
+        {2, {true, false, false, false, true}},   // save
+        {3, {true, false, false, false, true}},   // load
+    };
+    for (const Case& c : cases) {
+        engine.m_pSystemLayout.reset(new CSceneLayout(&engine, "system.scn"));
+        engine.m_nSystemScreen = c.screen;
+        engine.m_nSystemFade = g_nDialogFadeFrames;  // no fade change marks everything
+        engine.ClearDirty();
+        engine.Update(1, 0, 0);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(rowDirty(i), c.marked[i]) << "screen " << c.screen << " " << items[i];
+    }
+    // Closed, the screen fades out and frees its layout only at 0.
+    engine.m_nSystemScreen = 0;
+    engine.Update(g_nDialogFadeFrames - 1, 0, 0);
+    EXPECT_EQ(engine.m_nSystemFade, 1);
+    EXPECT_NE(engine.m_pSystemLayout, nullptr);
+    engine.Update(5, 0, 0);
+    EXPECT_EQ(engine.m_nSystemFade, 0);
+    EXPECT_EQ(engine.m_pSystemLayout, nullptr);
+    // The log marks its own back button and leaves the fade alone.
+    engine.m_pLogLayout.reset(new CSceneLayout(&engine, "system.scn"));
+    engine.m_nSystemScreen = 7;
+    engine.ClearDirty();
+    engine.Update(3, 0, 0);
+    EXPECT_EQ(engine.m_nSystemFade, 0);
+    EXPECT_TRUE(rowDirty(0));
+    EXPECT_FALSE(rowDirty(4));
+}
+
 TEST_F(Update, AnsweredQuitFadesToBlackThenClosesOnce) {
     engine.m_nSystemScreen = 6;
     engine.m_pszPrompt = "終了しますか？";

@@ -805,6 +805,50 @@ TEST_F(AnimationTest, DamagedSaveRecords) {
     EXPECT_EQ(f.m_strAnmPath, path.substr(0, 254));
 }
 
+TEST_F(AnimationTest, NastyMotionRecordsStayDefined) {
+    // Motion fields far outside anything StartMotion makes: the motion runs
+    // on with defined, saturated values (the sanitizer build checks that no
+    // product overflows).
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        int32_t duration, startX, endX, elapsed, loop;
+        float zoom;
+        int expectedX;  // the centre after one tick
+    } cases[] = {
+        {"elapsed far before the start", kMax, kMin, kMax, kMin, 0, 1.0f, kMin},
+        {"elapsed far before, ends swapped", kMax, kMax, kMin, kMin, 0, 1.0f, kMax},
+        {"loop over the widest span", kMin, kMin, kMax, kMax, 1, 1.0f, kMin},
+        {"duration -1 loops to 0", -1, 5, 7, 9, 1, 1.0f, 5},
+        {"negative duration ends at once", -10, 0, 40, 2, 0, 1.0f, 40},
+        {"infinite zoom", 10, 0, 100, 2, 0, inf, 30},
+        {"NaN zoom", 10, 0, 100, 2, 1, nan, 30},
+    };
+    Png("s/p.png", 4, 4, Gradient(4, 4));
+    Bmp("s/m.bmp", 4, 4, Gradient(4, 4));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordBuilder r;
+        r.Str("s\\p.png").Str("s\\m.bmp").I32(kMax).I32(kMin).F32(c.zoom).F32(c.zoom).I32(0).I32(ANM_FLAG_MIRROR);
+        r.I32(0).I32(c.duration).I32(c.startX).I32(0).I32(c.endX).I32(0);
+        r.F32(c.zoom).F32(c.zoom).F32(c.zoom).F32(c.zoom).I32(kMin).I32(kMax).I32(c.elapsed).I32(c.loop);
+        r.I32(0).I32(0).I32(0);
+        CAnimation a(&display, 1, "", "", 0);
+        CMemFile in(r.Stored(), false);
+        ASSERT_TRUE(a.Restore(in));
+        a.Advance(1);
+        EXPECT_EQ(a.m_nCenterX, c.expectedX);
+        for (int i = 0; i < 3; ++i) {
+            a.Advance(60);
+            a.Draw(0, 0, 0xFFFFFFFF, 0, 0, 0, false);
+            a.MarkDirty();
+            (void)a.GetBounds();
+            a.HitTest(1, 1);
+        }
+    }
+}
+
 // ---- the demo game's character ----
 
 TEST_F(AnimationTest, DemoCharacterBlinksAndMovesHerLips) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "media/BlendSpans.h"
+#include "media/ImageBlend.h"
 #include "media/Log.h"
 #include "support/DisplayFakes.h"
 
@@ -604,6 +605,15 @@ TEST_F(DisplayTest, PrimitivesNeverWriteOutsideTheScreenOrTheDirtySpans) {
             }
 }
 
+TEST_F(DisplayTest, RowsWhoseEdgesOverflowToNanDrawNothing) {
+    // Finite but huge coordinates: the orientation stays finite and positive,
+    // while both edges' x at every row centre come out as inf - inf.
+    Fill(0x5A5A5A5A);
+    display.FillTriangle(-1e9f, -1e30f, -9e8f, std::nextafter(-1e30f, 0.0f), 1e9f, 1e30f, 0xFFFFFFFF, 0xFFFFFFFF,
+                         0xFFFFFFFF);
+    for (uint32_t p : Pixels()) ASSERT_EQ(p, 0x5A5A5A5Au);
+}
+
 // ---------------------------------------------------------------- drawing target
 
 TEST_F(DisplayTest, DrawingCanBeRedirectedToAScratchBufferClippedToTheRealSpans) {
@@ -633,7 +643,7 @@ TEST_F(DisplayTest, DrawingCanBeRedirectedToAScratchBufferClippedToTheRealSpans)
 // ---------------------------------------------------------------- SIMD against the reference
 
 TEST(BlendSpans, FastFormsGiveTheReferenceBytes) {
-    if (!blend::HasSimd()) GTEST_SKIP() << "no SIMD form on this build";
+    if (!blend::SimdAvailable()) GTEST_SKIP() << "no SIMD form on this build";
     std::mt19937 rng(99);
     for (int round = 0; round < 4000; ++round) {
         const int count = static_cast<int>(rng() % 40);

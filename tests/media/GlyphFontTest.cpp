@@ -180,6 +180,20 @@ TEST_F(GlyphFontTest, EffectPassesAndOffsets) {
     EXPECT_EQ(At(21, 1), 0u);
 }
 
+TEST_F(GlyphFontTest, TextFarOffTheScreenDrawsNothing) {
+    // Positions near the ends of the integer range: the pen and the effect
+    // offsets are carried wide, so nothing overflows and nothing lands on screen.
+    CGlyphFont font(&display, "box", 8);
+    g_nFontEffect = 2;
+    for (int x : {INT32_MAX - 3, INT32_MIN}) {
+        for (int y : {INT32_MAX - 1, INT32_MIN, 0}) {
+            font.DrawString(x, y, "aあa", 0xFFFFFFFF);
+            font.DrawString(x, y, "aあa", 0x80FF0000);
+        }
+    }
+    EXPECT_EQ(Screen(), std::vector<uint32_t>(W * H, 0));
+}
+
 TEST_F(GlyphFontTest, WhiteAndColouredTextBlendTheCoverage) {
     CGlyphFont font(&display, "box", 6);
     font.DrawString(0, 0, "A", 0xFFFFFFFF);  // a blit of the cell

@@ -166,6 +166,12 @@ TEST(Tim2Decode, IndexedPicturesAndTheirCluts) {
     ASSERT_EQ(px.size(), 16u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(px[i], Bgra(i * 10, i, 0, 255)) << i;
 
+    // The nibbles are packed across row ends: at width 3 the second row
+    // begins in the high nibble of byte 1, and no pixel is read twice.
+    px = DecodeAs(DecodeTim2, BuildTim2({4, 3, 3, 2, -1, {0x10, 0x32, 0x54}, clut32}), w, h);
+    ASSERT_EQ(px.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(px[i], Bgra(i * 10, i, 0, 255)) << i;
+
     // 16-bit CLUT: entries with bit 15 keep their colour but are transparent.
     px = DecodeAs(DecodeTim2, BuildTim2({4, 1, 2, 1, -1, {0x10}, {0x1F, 0x80, 0xE0, 0x03}}), w, h);
     EXPECT_EQ(px, (std::vector<uint32_t>{Bgra(0xF8, 0, 0, 0), Bgra(0, 0xF8, 0, 255)}));

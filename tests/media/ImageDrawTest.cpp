@@ -112,6 +112,10 @@ TEST_F(ImageDrawTest, BlitClipsInTheSpecifiedOrder) {
     Fill(0);
     img->Blit(INT32_MAX - 5, INT32_MIN + 5, 100, 100, INT32_MIN, INT32_MAX, 0xFFFFFFFF);
     img->Blit(0, 0, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0xFFFFFFFF);
+    // Tinted blits go through the quad, whose source end is the start plus the size.
+    img->Blit(INT32_MAX - 5, 0, INT32_MAX, 10, 5, 5, 0xFFFF0000);
+    img->Blit(INT32_MIN + 5, 0, INT32_MIN, 10, -5, -5, 0xFFFF0000);
+    img->DrawQuad(0, 0, 10, 10, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0xFFFFFFFF, 0);
     EXPECT_EQ(Screen(), std::vector<uint32_t>(W * H, 0));
 }
 

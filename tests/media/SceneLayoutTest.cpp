@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,32 @@ TEST_F(SceneLayoutTest, EmptyRectanglesAndMissingPicturesDrawNothing) {
     folder.Write("system/screen/missing.png", Sheet(10, 10));
     EXPECT_FALSE(layout.GetImage("missing.png")->HasPixels());
     EXPECT_TRUE(fakes.messageBox.shown.empty());  // no message for pictures
+}
+
+TEST_F(SceneLayoutTest, AbsurdNumbersDrawInsideTheItemOrNothing) {
+    folder.Write("absurd.scn",
+                 std::string("BG system\\screen\\bg.png\nCONTROL\nNAME far\nPOS -2147483648 -2147483648 2147483647 2147483647\n"
+                             "IMAGE system\\wide.png\nSRC 2147483647 -2147483648\nALPHA 99999999999\nCONTROL END\n"
+                             "CONTROL\nNAME box\nPOS 10 10 20 20\nIMAGE system\\wide.png\nALPHA 50\nCONTROL END\n"));
+    CSceneLayout layout(&display, "absurd.scn");
+    ASSERT_EQ(layout.GetItemCount(), 2);
+    EXPECT_EQ(layout.GetItem(0).m_nAlpha, INT32_MAX);  // stored as read (saturated), clamped where drawn
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (int cell : {0, 1, -1, INT32_MAX, INT32_MIN})
+        for (float scroll : {0.0f, 1.0f, 1e30f, -1e30f, nan, inf})
+            for (float alpha : {1.0f, -2.0f, 1e30f, nan}) layout.DrawItem(0, alpha, cell, scroll);
+    EXPECT_EQ(std::count(display.m_pBits, display.m_pBits + W * H, 0u), W * H);  // the picture lies far away
+    for (float scroll : {1e30f, nan}) layout.DrawItem(1, 1.0f, 0, scroll);  // also for an item on screen
+    layout.DrawItem(1, -1.0f);  // a negative alpha draws nothing
+    layout.DrawItem(1, nan);
+    EXPECT_EQ(std::count(display.m_pBits, display.m_pBits + W * H, 0u), W * H);
+    layout.Draw("far", 1.0f, 0, 0.0f);
+    // Alpha above 255 is full alpha, and the picture still keeps to POS.
+    layout.Draw(nullptr, 1e30f, 0, 0.0f);
+    EXPECT_EQ(std::count(display.m_pBits, display.m_pBits + W * H, 0u), W * H - 100 - 4);
+    layout.SetPosition(INT32_MAX, INT32_MIN);
+    layout.MarkDirty(nullptr);
+    layout.Draw(nullptr);
 }
 
 TEST_F(SceneLayoutTest, MissingLayoutSaysSoAndStaysUsable) {

@@ -49,6 +49,9 @@ TEST(InputTranslator, KeysBecomeKeyDownOrSystemCommands) {
         {"Alt+letter", {0x53, 0, false, Alt()}, 0, 0, 0},
         {"Alt+Enter", {VK_RETURN, 0, false, Alt()}, WM_COMMAND, ID_TOGGLE_SCREEN_MODE | (1u << 16), 0},
         {"Alt+Enter held does not switch again", {VK_RETURN, 0, true, Alt()}, 0, 0, 0},
+        {"Shift+Alt+Enter is not the accelerator", {VK_RETURN, 0, false, {true, false, true}}, 0, 0, 0},
+        {"Ctrl+Alt+Enter is not the accelerator", {VK_RETURN, 0, false, {false, true, true}}, 0, 0, 0},
+        {"Ctrl+Alt+F4 still asks to close", {0x73, 0, false, {false, true, true}}, WM_CLOSE, 0, 0},
         {"Alt+F4 asks to close", {0x73, 0, false, Alt()}, WM_CLOSE, 0, 0},
         {"unknown key", {0, 0x55, false, {}}, 0, 0, 0},
     };

@@ -63,19 +63,41 @@ TEST(Arcpack, PacksAFolderAsTheReaderExpects) {
     EXPECT_NE(std::system(bad.c_str()), 0);
 }
 
+TEST(Arcpack, MergesFoldersAndRefusesANameTwice) {
+    TempGameFolder game;
+    game.Write("a/setting.csv", "one");
+    game.Write("a/window/a.scn", "layout");
+    game.Write("b/window/a.png", "\x89PNG picture");
+    std::string cmd = std::string(ARCPACK_PATH) + " " + game.Host("system") + " " + game.Host("a") + " " + game.Host("b");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
+    EXPECT_EQ(Member("system\\setting.csv"), "one");
+    EXPECT_EQ(Member("system\\window\\a.scn"), "layout");
+    EXPECT_EQ(Member("system\\window\\a.png"), "\x89PNG picture");
+    EXPECT_EQ(GetArcFileSystem()->GetArchives()[0]->m_entries.size(), 3u);
+
+    // The reader ignores letter case, so names differing only in case clash too.
+    game.Write("c/WINDOW/A.PNG", "other");
+    std::string clash = std::string(ARCPACK_PATH) + " " + game.Host("x") + " " + game.Host("b") + " " + game.Host("c") +
+                        " 2>/dev/null";
+    EXPECT_NE(std::system(clash.c_str()), 0);
+}
+
 TEST(Arcpack, TheDemoSystemArchiveHoldsTheDemoSystemFolder) {
     TempGameFolder scratch;
     hostpath::SetGameFolder(DEMO_GAME_DIR);
     ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
     namespace fs = std::filesystem;
-    const fs::path source = fs::path(PROJECT_SOURCE_DIR) / "demo" / "system";
+    // The written files and the generated ones.
     size_t files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(source)) {
-        if (!e.is_regular_file()) continue;
-        ++files;
-        std::string rel = codec::Utf8ToCp932(e.path().lexically_relative(source).generic_string());
-        std::replace(rel.begin(), rel.end(), '/', '\\');
-        EXPECT_TRUE(GetArcFileSystem()->Exists("system\\" + rel)) << rel;
+    for (const fs::path& source : {fs::path(PROJECT_SOURCE_DIR) / "demo" / "system", fs::path(DEMO_SYSTEM_GENERATED_DIR)}) {
+        for (const auto& e : fs::recursive_directory_iterator(source)) {
+            if (!e.is_regular_file()) continue;
+            ++files;
+            std::string rel = codec::Utf8ToCp932(e.path().lexically_relative(source).generic_string());
+            std::replace(rel.begin(), rel.end(), '/', '\\');
+            EXPECT_TRUE(GetArcFileSystem()->Exists("system\\" + rel)) << rel;
+        }
     }
     EXPECT_GT(files, 0u);
     EXPECT_EQ(GetArcFileSystem()->GetArchives()[0]->m_entries.size(), files);
