@@ -395,7 +395,7 @@ public:
     void DrawSystemScreen(int mouseX, int mouseY);
     void DrawPrompt(int mouseX, int mouseY);
     // Saves and the system file.
-    bool SaveSystemData();
+    bool SaveSystemData();  // false when the file could not be written (the old one stays)
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     bool LoadGame(int slot);
     void ClearChoiceHistory();
@@ -682,6 +682,12 @@ CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layo
 CScreen* CreateDateScreen(CEngine* engine, const char* background);
 // The title menu starts from its first item (the opening script road).
 void ResetTitleState();
+
+// ---- system file: records it keeps that live outside the engine ----
+extern uint32_t g_dwTitleVoicePlayed;  // bit k: the k-th title voice has been played
+extern int g_nWordPanelFlags;          // word entry: bit 0 list shown, bit 1 kana, bit 2 registered view
+extern std::vector<std::string> g_astrWordHistory;      // decided words, newest first
+extern std::vector<std::string> g_astrRegisteredWords;  // registered words, newest first
 
 // ---- special calls, built by their own work ----
 // Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".

@@ -81,10 +81,11 @@ bool CEngine::IsSoundFadingOut(int channel) {
 
 void CEngine::PlaySoundFile(const char* file, int channel, bool bLoop, bool bWait, int fadeInTicks, int volume,
                             bool bLogVoice) {
-    // A channel number or volume from a script is held to its range.
-    if (!IsChannel(channel) || !file) return;
+    // Without a device nothing happens at all.  A channel number or volume
+    // from a script is held to its range.
+    if (!m_pSoundDevice || !IsChannel(channel) || !file) return;
     volume = std::clamp(volume, 0, 100);
-    int fade = std::max(fadeInTicks, 0);
+    int fade = fadeInTicks;
     const std::string path = file;
     SOUND_CHANNEL& ch = m_channels[channel];
     // 1. No fade-in while skipping.
@@ -167,10 +168,10 @@ void CEngine::PlaySoundFile(const char* file, int channel, bool bLoop, bool bWai
 }
 
 void CEngine::FadeOutSound(int channel, int ticks) {
-    if (!IsChannel(channel)) return;
+    if (!m_pSoundDevice || !IsChannel(channel)) return;
     SOUND_CHANNEL& ch = m_channels[channel];
     m_mapLoopFiles.erase(channel);
-    if (IsSkipping() || ticks < 0) ticks = 0;
+    if (IsSkipping()) ticks = 0;
     // Without a length a channel stops at once, except music, which fades.
     if (ticks == 0 && !(channel == kSoundChannelMusic && IsSoundPlaying(kSoundChannelMusic))) {
         StopStream(channel);
@@ -246,7 +247,7 @@ void CEngine::ApplyVolume(int channel) {
 }
 
 void CEngine::PlaySystemSE(const char* settingName) {
-    if (!settingName) return;
+    if (!m_pSoundDevice || !settingName) return;
     const std::string name = settingName;
     const std::string file = AtRoot([&] { return ResolvePath(GetParameter(name.c_str(), "")); });
     if (file.empty()) return;
@@ -260,7 +261,7 @@ void CEngine::PlaySystemSE(const char* settingName) {
 }
 
 void CEngine::PlaySystemBGM(const char* settingName) {
-    if (!settingName) return;
+    if (!m_pSoundDevice || !settingName) return;
     const std::string file = AtRoot([&] { return ResolvePath(GetParameter(settingName, "")); });
     if (file.empty()) {
         FadeOutSound(kSoundChannelMusic, 0);
@@ -270,7 +271,7 @@ void CEngine::PlaySystemBGM(const char* settingName) {
 }
 
 void CEngine::PlaySystemVoice(const char* format, ...) {
-    if (!format) return;
+    if (!m_pSoundDevice || !format) return;
     char key[256];
     va_list args;
     va_start(args, format);

@@ -19,7 +19,9 @@ template <class Channel, class Start, class Stop, class Apply>
 void StepChannelFades(Channel& c, int ticks, const std::string& pendingFile, Start start, Stop stop, Apply apply) {
     // Lengths come from scripts and may be as large as an int holds: the sums
     // and products are formed in 64 bits, where they cannot overflow (the
-    // results are the same as in int wherever int would not overflow).
+    // results are the same as in int wherever int would not overflow).  A
+    // negative length is reached by the tick count at once: its fade ends at
+    // this step.
     using Wide = int64_t;
     if (c.m_nFadeOutLength != 0) {
         const Wide length = c.m_nFadeOutLength;

@@ -120,7 +120,8 @@ public:
     // The span [offset, offset + bytes) of the ring as one or two pieces; the
     // second (*p2, *n2) is null and 0 unless the span wraps past the end.
     virtual HRESULT Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1, void** p2, uint32_t* n2) = 0;
-    // Publishes what was written into a locked span to the mixer.
+    // Publishes what was written into the locked spans to the mixer, which
+    // hears none of it before (and nothing written into them afterwards).
     virtual HRESULT Unlock(void* p1, uint32_t n1, void* p2, uint32_t n2) = 0;
     // Starts playing from the cursor; flags AUDIO_PLAY_LOOPING wraps at the end,
     // otherwise the buffer stops there.

@@ -123,7 +123,8 @@ MixBuffer::MixBuffer(std::shared_ptr<MixerCore> core, const WaveFormat& format, 
       m_size(bytes),
       m_flags(flags),
       m_frames(bytes / format.nBlockAlign),
-      m_data(bytes, format.wBitsPerSample == 8 ? 0x80 : 0x00) {
+      m_data(bytes, format.wBitsPerSample == 8 ? 0x80 : 0x00),
+      m_locked(m_data) {
     m_format.cbSize = 0;
     std::lock_guard lock(m_core->mutex);
     m_core->buffers.push_back(this);
@@ -151,18 +152,31 @@ HRESULT MixBuffer::Lock(uint32_t offset, uint32_t bytes, void** p1, uint32_t* n1
     if (!p1 || !n1) return E_INVALIDARG;
     if (offset >= m_size || bytes == 0 || bytes > m_size) return E_INVALIDARG;
     const uint32_t first = std::min(bytes, m_size - offset);
-    *p1 = m_data.data() + offset;
+    *p1 = m_locked.data() + offset;
     *n1 = first;
     const uint32_t rest = bytes - first;
-    if (p2) *p2 = rest ? m_data.data() : nullptr;
+    if (p2) *p2 = rest ? m_locked.data() : nullptr;
     if (n2) *n2 = rest;
     if (rest && (!p2 || !n2)) return E_INVALIDARG;
     return S_OK;
 }
 
-HRESULT MixBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
-    // Taking the mutex orders the bytes just written before the mixer's next read.
+HRESULT MixBuffer::Unlock(void* p1, uint32_t n1, void* p2, uint32_t n2) {
+    // Each span must be one that Lock gave out.
+    auto offsetOf = [this](void* p, uint32_t n, uint32_t* offset) {
+        const uint8_t* base = m_locked.data();
+        const uint8_t* at = static_cast<const uint8_t*>(p);
+        if (n == 0) return true;
+        if (!at || at < base || at >= base + m_size || n > m_size - static_cast<uint32_t>(at - base)) return false;
+        *offset = static_cast<uint32_t>(at - base);
+        return true;
+    };
+    uint32_t o1 = 0, o2 = 0;
+    if (!offsetOf(p1, n1, &o1) || !offsetOf(p2, n2, &o2)) return E_INVALIDARG;
+    // The new bytes reach the ring the mixer reads only here, under its mutex.
     std::lock_guard lock(m_core->mutex);
+    if (n1) std::memcpy(m_data.data() + o1, m_locked.data() + o1, n1);
+    if (n2) std::memcpy(m_data.data() + o2, m_locked.data() + o2, n2);
     return S_OK;
 }
 

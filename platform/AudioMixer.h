@@ -1,10 +1,12 @@
 // Inside of the audio service, shared by its two backends: the buffer object
 // and the mixer that reads every playing buffer into 16-bit stereo output.
 //
-// Locking: one mutex per device guards the list of buffers and every buffer's
-// play state (cursor, playing, looping, volume, notifications).  The bytes of a
-// buffer are not under it: a writer fills only the part the play cursor has
-// left, and Unlock takes the mutex once so the mixer sees the new bytes.
+// Locking: one mutex per device guards the list of buffers, every buffer's
+// play state (cursor, playing, looping, volume, notifications) and the ring
+// the mixer reads.  Writers never touch that ring: Lock hands out spans of a
+// second copy that only lockers use, and Unlock copies the spans into the ring
+// under the mutex.  So a writer that falls a whole ring behind the play cursor
+// (a late refill) makes the mixer play old sound, never half-written bytes.
 // Callers may hold their own locks around buffer calls; the mixer takes no
 // lock but this one and signals events without blocking.
 #pragma once
@@ -75,7 +77,8 @@ private:
     uint32_t m_size;
     uint32_t m_flags;
     uint32_t m_frames;            // m_size / block align
-    std::vector<uint8_t> m_data;  // the ring, in the source format
+    std::vector<uint8_t> m_data;    // the ring the mixer reads, in the source format (under the mutex)
+    std::vector<uint8_t> m_locked;  // the lockers' copy of the ring; equal to it after every Unlock
 
     // Guarded by the core's mutex.
     bool m_bPlaying = false;

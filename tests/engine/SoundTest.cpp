@@ -360,9 +360,44 @@ TEST(SoundChannels, BadFilesAndNumbersAreHarmless) {
         EXPECT_FALSE(e.IsSoundFadingOut(ch));
     }
     EXPECT_EQ(e.m_nMode, MODE_RUN);
+    // A negative fade-in starts at the volume and is over at the next step.
     e.PlaySoundFile("se\\s.wav", 0, false, false, -40, 250, false);
     EXPECT_EQ(rig.Ch(0).m_nVolume, 100);
+    e.StepSoundFades(1);
+    EXPECT_EQ(rig.Ch(0).m_nVolume, 100);
     EXPECT_EQ(rig.Ch(0).m_nVolumeFadeLength, 0);
+}
+
+// Fade lengths from a script: a negative one ends at the next step (music
+// too), a huge one neither overflows nor ends early.
+TEST(SoundChannels, FadeLengthsAtTheirExtremes) {
+    Rig rig;
+    CEngine& e = *rig.engine;
+    rig.Play("bgm\\a.wav", 1, true);
+    e.FadeOutSound(1, -5);
+    EXPECT_TRUE(e.IsSoundFadingOut(1));
+    e.StepSoundFades(1);
+    EXPECT_FALSE(e.IsSoundFadingOut(1));
+    EXPECT_EQ(rig.Playing(1), 0u);
+
+    rig.Play("bgm\\a.wav", 1, true);
+    e.FadeOutSound(1, INT_MAX);
+    e.StepSoundFades(60);
+    EXPECT_EQ(rig.Ch(1).m_nVolume, 99);
+    rig.Ch(1).m_nFadeOutTicks = INT_MAX - 10;
+    e.StepSoundFades(60);
+    EXPECT_EQ(rig.Playing(1), 0u);
+    EXPECT_FALSE(e.IsSoundFadingOut(1));
+
+    rig.Play("bgm\\b.wav", 2, true);
+    rig.Play("bgm\\b.wav", 2, true, INT_MAX, 50);  // the same file glides
+    e.StepSoundFades(60);
+    EXPECT_EQ(rig.Ch(2).m_nVolume, 99);
+    rig.Ch(2).m_nVolumeFadeTicks = INT_MAX - 10;
+    e.StepSoundFades(60);
+    EXPECT_EQ(rig.Ch(2).m_nVolume, 50);
+    EXPECT_EQ(rig.Ch(2).m_nVolumeFadeLength, 0);
+    EXPECT_EQ(rig.Playing(2), SizeOf(1.5));
 }
 
 TEST(SoundChannels, WithoutADeviceEverythingIsQuiet) {
@@ -380,8 +415,15 @@ TEST(SoundChannels, WithoutADeviceEverythingIsQuiet) {
         EXPECT_EQ(e.m_nMode, MODE_SOUND_WAIT);  // the wait ends at its first update
         EXPECT_TRUE(fakes.messageBox.shown.empty());
         e.StopSound();
-        e.PlaySoundFile("se\\s.wav", 0, false, false, 0, 100, false);  // after the stop: nothing
+        // After the stop nothing happens at all: no sound, no wait, no record.
+        e.SetMode(MODE_RUN);
+        e.m_mapLoopFiles.clear();
+        e.PlaySoundFile("se\\s.wav", 0, true, true, 0, 100, false);
+        e.FadeOutSound(1, 30);
         EXPECT_FALSE(e.IsSoundPlaying(0));
+        EXPECT_EQ(e.m_nMode, MODE_RUN);
+        EXPECT_TRUE(e.m_mapLoopFiles.empty());
+        EXPECT_FALSE(e.IsSoundFadingOut(1));
     }
     SetAudio(nullptr);
 }
@@ -477,9 +519,20 @@ TEST(SoundThread, LockOrderUnderLoad) {
         Rig rig;
         std::atomic<bool> stop{false};
         std::thread mixer([&] {
-            while (!stop.load()) {
-                rig.audio.AdvanceAll(4096);
-                std::this_thread::yield();
+            // Alternately moves the cursors alone and mixes (reading the bytes
+            // the refills write), as the device's callback does; far faster
+            // than real time, so the refills fall whole rings behind.  A pause
+            // after each mix lets the other threads at the device's lock, as
+            // the callback's period does.
+            std::vector<int16_t> out(2 * 1024);
+            for (int k = 0; !stop.load(); ++k) {
+                if (k & 1) {
+                    rig.audio.Render(out.data(), 1024);
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                } else {
+                    rig.audio.AdvanceAll(4096);
+                    std::this_thread::yield();
+                }
             }
         });
         const char* files[] = {"se\\s.wav", "bgm\\b.wav", "se\\cursor.wav"};

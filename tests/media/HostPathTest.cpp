@@ -1,14 +1,13 @@
 #include "media/HostPath.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "media/File.h"
 #include "media/Paths.h"
 #include "platform/TextCodec.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempGameFolder.h"
 
 namespace {
@@ -147,15 +146,12 @@ TEST(HostPath, AtomicWriteReplacesWholeOrNotAtAll) {
     // A write that fails part-way (here: the file-size limit, as a full disk
     // would) reports failure, keeps the old file and leaves no temporary.
     std::string big(100000, 'x');
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ok = hostpath::WriteFileAtomic("save\\system.dat", big.data(), big.size());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsSet());
+        ok = hostpath::WriteFileAtomic("save\\system.dat", big.data(), big.size());
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(game.Read("save/system.dat"), "new");
     size_t entries = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,67 @@ TEST(AudioBuffers, LockGivesOneOrTwoSpans) {
     // A new buffer of 8-bit sound holds silence (0x80), not zero.
     ASSERT_EQ(b->Lock(0, 100, &p1, &n1, &p2, &n2), S_OK);
     EXPECT_EQ(static_cast<uint8_t*>(p1)[0], 0x80);
+    // Only spans that Lock gave out can be unlocked.
+    uint8_t elsewhere[4];
+    EXPECT_EQ(b->Unlock(elsewhere, 4, nullptr, 0), E_INVALIDARG);
+    EXPECT_EQ(b->Unlock(p1, 101, nullptr, 0), E_INVALIDARG);
+}
+
+// The mixer hears what is written into a locked span only once it is
+// unlocked, so a writer a whole ring late is never heard half-written.
+TEST(AudioBuffers, WritesAreHeardFromTheirUnlock) {
+    TestAudio audio;
+    audio.Open();
+    auto b = MakeBuffer(audio, Pcm(1, 44100, 8), 4);
+    b->Play(0, AUDIO_PLAY_LOOPING);
+    void* p1;
+    void* p2;
+    uint32_t n1, n2;
+    ASSERT_EQ(b->Lock(2, 4, &p1, &n1, &p2, &n2), S_OK);  // wraps: bytes 2, 3, then 0, 1
+    std::memset(p1, 0xC0, n1);
+    std::memset(p2, 0x40, n2);
+    std::vector<int16_t> out(8);
+    audio.Render(out.data(), 4);
+    EXPECT_EQ(out, std::vector<int16_t>(8, 0));
+    ASSERT_EQ(b->Unlock(p1, n1, p2, n2), S_OK);
+    audio.Render(out.data(), 4);
+    EXPECT_EQ(out, (std::vector<int16_t>{-16384, -16384, -16384, -16384, 16384, 16384, 16384, 16384}));
+    // Written after the unlock: not heard.
+    std::memset(p1, 0x80, n1);
+    audio.Render(out.data(), 4);
+    EXPECT_EQ(out[4], 16384);
+}
+
+// A writer that rewrites the span the mixer is playing (a refill a whole ring
+// late) while the mixer runs on another thread: the two share no bytes (the
+// thread sanitizer build watches), and the mixer hears the last bytes unlocked.
+TEST(AudioBuffers, ALateWriterAndTheMixerShareNoBytes) {
+    TestAudio audio;
+    audio.Open();
+    auto b = MakeBuffer(audio, Pcm(1, 44100, 16), 4096);
+    b->Play(0, AUDIO_PLAY_LOOPING);
+    std::atomic<bool> stop{false};
+    std::thread mixer([&] {
+        std::vector<int16_t> out(2 * 512);
+        while (!stop.load()) {
+            audio.Render(out.data(), 512);
+            std::this_thread::yield();
+        }
+    });
+    int last = 0;
+    for (int i = 1; i <= 500; ++i) {
+        void* p1;
+        uint32_t n1;
+        ASSERT_EQ(b->Lock(0, 4096, &p1, &n1, nullptr, nullptr), S_OK);
+        std::memset(p1, i & 0x3F, n1);
+        ASSERT_EQ(b->Unlock(p1, n1, nullptr, 0), S_OK);
+        last = i & 0x3F;
+    }
+    stop = true;
+    mixer.join();
+    std::vector<int16_t> out(4);
+    audio.Render(out.data(), 2);
+    EXPECT_EQ(out[0], last * 257);
 }
 
 TEST(AudioBuffers, VolumeRangeAndControls) {

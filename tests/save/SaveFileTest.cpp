@@ -1,12 +1,11 @@
 #include "save/SaveFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempGameFolder.h"
 
 namespace {
@@ -272,15 +271,12 @@ TEST(SaveFile, WritesAreAtomicAndTheDestructorWritesTooLate) {
         big.WriteBytes(blob.data(), blob.size());
         big.EndChunk();
         big.WriteEnd();
-        struct rlimit old;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old;
-        small.rlim_cur = 65536;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        bool ok = big.Flush();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        bool ok;
+        {
+            FileSizeLimit limit(65536);
+            ASSERT_TRUE(limit.IsSet());
+            ok = big.Flush();
+        }
         EXPECT_FALSE(ok);
         EXPECT_EQ(game.Read("save/a/qsave.dat"), first);
         big.m_strPath.clear();  // do not retry from the destructor
