@@ -3,12 +3,12 @@
 // stays empty until then.
 #include "engine/Engine.h"
 
-void CEngine::ResetGame() {}
 SIZE CEngine::GetWaitIconSize() { return SIZE{}; }
 void CEngine::SetScreenEffect(int) {}
-void CEngine::DrawAllLayers() {}
 void CEngine::DrawScreenTransition() {}
 void CEngine::DrawMessageWindow(int, int) {}
-void CEngine::ClearScene() {}
 // No backlog yet: a cleared page is not kept.
 void CEngine::PushLogPage() {}
+// The window type and the per-picture particles are not built yet.
+void CEngine::SetWindowLayout(int) {}
+void CEngine::DrawParticles() {}
