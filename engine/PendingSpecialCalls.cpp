@@ -3,3 +3,4 @@
 #include "engine/Engine.h"
 
 int g_nFixedMug = -1;
+bool g_bMeterOn = false;
