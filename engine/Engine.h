@@ -399,8 +399,18 @@ public:
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     bool LoadGame(int slot);
     void ClearChoiceHistory();
-    // Backlog.
-    void PushLogPage();  // the current page, its window type, speaker and voice, to the backlog
+    // ---- backlog (scene/Backlog.cpp) ----
+    // The current page, its window type, speaker and last voice, becomes the
+    // newest backlog page (nothing for an empty page, which keeps the voice).
+    void PushLogPage();
+    // A one-line page of a taken choice: the text at normal size and the
+    // default colour, no name, no voice.
+    void AddLogLine(const std::string& text);
+    // Loads the log screen's layout for a window type (unless it is already
+    // loaded for that type), counts its rows and keeps the first page shown
+    // within the backlog.
+    void SetLogLayout(int windowType);
+    static constexpr int kBacklogPages = 100;
     // Movies.
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
