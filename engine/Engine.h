@@ -589,12 +589,12 @@ public:
     int m_nColorMap = 0;
 
     // ---- message page ----
-    int m_nLine = 0;
-    int m_nTextSpeedBase = 0;
-    bool m_bClickCancel = false;
-    bool m_bPageWasRead = false;
-    std::string m_strKinsoku;
-    std::string m_strKinsokuBreak;
+    int m_nLine = 0;                // current line 0-31; 32 once the page has overflowed
+    int m_nTextSpeedBase = 0;       // frames per character at speed 0 (SPEED); 0 = no wait
+    bool m_bClickCancel = false;    // a click asked to cut the text wait
+    bool m_bPageWasRead = false;    // read state of the page start as last seen while printing
+    std::string m_strKinsoku;       // "禁則文字": may not begin a line, hangs past the edge
+    std::string m_strKinsokuBreak;  // "禁則文字改行": may not begin a line, takes the character before along
     std::array<CLogLine, kPageLines> m_lines;
     std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 
