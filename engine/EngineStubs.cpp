@@ -3,8 +3,6 @@
 // this file (into the file that builds it) when you build it.
 #include "engine/Engine.h"
 
-void CEngine::HandleMovieEvents() {}
-
 void CEngine::PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ForwardWindowMessage(message, wParam, lParam);
 }

@@ -10,5 +10,3 @@ void CEngine::DrawAllLayers() {}
 void CEngine::DrawScreenTransition() {}
 void CEngine::DrawMessageWindow(int, int) {}
 void CEngine::ClearScene() {}
-// No backlog yet: a cleared page is not kept.
-void CEngine::PushLogPage() {}

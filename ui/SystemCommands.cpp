@@ -146,6 +146,8 @@ void DecideGame(CEngine& e) {
             break;
         e.SaveGame(-2);
         const CChoiceItem& choice = *std::next(e.m_choices.begin(), e.m_nHover);
+        // A choice of the script's own layout leaves no line in the backlog.
+        if (!e.m_pCustomChoiceLayout) e.AddLogLine(choice.m_strText);
         e.m_nResult = choice.m_nValue;
         e.MarkRead(choice.m_nValue - 1);
         e.PlaySystemSE("決定SE");

@@ -279,6 +279,10 @@ TEST_F(Input, TheKeysMoveTheChoiceAndWrap) {
     EXPECT_EQ(engine.m_nResult, -1) << "a held Enter does not choose";
     engine.OnKeyDown(plat::VK_RETURN, 1, 0);
     EXPECT_EQ(engine.m_nResult, 20);
+    // The taken choice is one line of the backlog.
+    ASSERT_EQ(engine.m_backlog.size(), 1u);
+    ASSERT_FALSE(engine.m_backlog.back().m_lines[0].empty());
+    EXPECT_EQ(engine.m_backlog.back().m_lines[0].front().m_strText, "南へ");
 }
 
 TEST_F(Input, TheWheelInAChoiceNeverPicksIt) {
