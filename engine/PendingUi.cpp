@@ -8,6 +8,9 @@ void CEngine::Decide() {}
 void CEngine::DrawMenu(int, int) {}
 void CEngine::DrawSystemScreen(int, int) {}
 void CEngine::DrawPrompt(int, int) {}
+// No quick command runs from a button yet, so none lights up on hover.
+bool CEngine::IsSystemCommandEnabled(int) { return false; }
+void CEngine::DrawHighlightBar(int, int, int, int) {}
 
 void CEngine::Cancel() {
     // The current screen is offered the request first; a screen that consumes
