@@ -27,6 +27,7 @@
 #include "media/CsvTable.h"
 #include "media/Display.h"
 #include "platform/Audio.h"
+#include "platform/Movie.h"
 
 class CScriptData;
 class CGlyphFont;
@@ -401,12 +402,25 @@ public:
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     bool LoadGame(int slot);
     void ClearChoiceHistory();
-    // Backlog.
-    void PushLogPage();  // the current page, its window type, speaker and voice, to the backlog
+    // ---- backlog (scene/Backlog.cpp) ----
+    // The current page, its window type, speaker and last voice, becomes the
+    // newest backlog page (nothing for an empty page, which keeps the voice).
+    void PushLogPage();
+    // A one-line page of a taken choice: the text at normal size and the
+    // default colour, no name, no voice.
+    void AddLogLine(const std::string& text);
+    // Loads the log screen's layout for a window type (unless it is already
+    // loaded for that type), counts its rows and keeps the first page shown
+    // within the backlog.
+    void SetLogLayout(int windowType);
+    static constexpr int kBacklogPages = 100;
     // Movies.
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
     void CloseMovie();
+    void PlayMovie(const std::string& file);  // the script's movie command
+    // The movie volume for a music volume of 0..256, in hundredths of a decibel.
+    static int32_t MovieVolume(int vol0);
 
     // ---- message page and text layout (scene/MessagePage.cpp) ----
     // Adds one run of text to the page (colour -1: the default colour, else a
@@ -635,8 +649,14 @@ public:
     std::string m_strHeroSurname;
     std::string m_strHeroGivenName;
 
-    // ---- movie playback ----
-    // The movie objects (null when no movie) come with the movie work.
+    // ---- movie playback (engine/Movie.cpp) ----
+    // The movie branch of the frame: the movie's picture into the back
+    // buffer, scaled to fit, and the end notice once the movie has run out.
+    void StepMovie();
+    bool m_bMovieOpen = false;              // the movie service was taken on entering mode 15
+    std::unique_ptr<plat::IMovie> m_pMovie;  // the playing movie; null when none
+    bool m_bMovieEndPosted = false;         // the end notice went out for this movie
+    std::vector<uint32_t> m_movieFrame;     // the scaled picture before it is placed
 
     // ---- settings, configuration and list tables ----
     CCsvTable m_settings;              // "system\setting.csv"

@@ -54,7 +54,6 @@ void CEngine::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags) {
 bool CEngine::OnSetCursor(plat::IWindow*, uint32_t, uint32_t) { return false; }
 // Without the quit question the window may always close.
 bool CEngine::ConfirmQuit() { return true; }
-void CEngine::HandleMovieEvents() {}
 
 void CEngine::PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ForwardWindowMessage(message, wParam, lParam);

@@ -9,5 +9,3 @@ void CEngine::DrawAllLayers() {}
 void CEngine::DrawLayers(int) {}
 void CEngine::DrawScreenTransition() {}
 void CEngine::ClearScene() {}
-// No backlog yet: a cleared page is not kept.
-void CEngine::PushLogPage() {}

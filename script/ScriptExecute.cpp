@@ -46,7 +46,7 @@ void CSoundCommand::Execute(CEngine* engine) {
     // A voice started here becomes the voice of the current page.
     engine->PlaySoundFile(m_strSrc.c_str(), m_nChannel, m_bLoop, m_bWait, time, volume, true);
 }
-void CMovieCommand::Execute(CEngine*) {}
+void CMovieCommand::Execute(CEngine* engine) { engine->PlayMovie(m_strSrc); }
 void CScreenCommand::Execute(CEngine*) {}
 void CColorMapCommand::Execute(CEngine*) {}
 void CScrollCommand::Execute(CEngine*) {}
