@@ -265,8 +265,8 @@ public:
     bool SystemScreenKeyDown(uint32_t key, uint32_t flags);  // screens 1, 2, 3, 4, 7, 11
     void LogMouseWheel(int steps, int x, int y);  // the log's scrolling (screen 7)
     // ---- system commands (ui/SystemCommands.cpp) ----
-    // The ten quick commands 0-9; a command that is not enabled does nothing.
-    bool IsSystemCommandEnabled(int command);
+    // Runs quick command 0-9 (IsSystemCommandEnabled tells whether it can);
+    // a command that is not enabled does nothing.
     void ExecuteSystemCommand(int command);
     // the message hook's two roads out
     void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
@@ -396,9 +396,9 @@ public:
     // its own work builds it.
     // Scene: layers and resets, message page, message window, screen effects.
     void ResetGame();
-    SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
     void DrawAllLayers();
+    void DrawLayers(int priority);  // the layer pictures of one priority (2: over the window)
     void DrawScreenTransition();
     void DrawMessageWindow(int mouseX, int mouseY);
     void ClearScene();
@@ -411,6 +411,8 @@ public:
     void DrawMenu(int mouseX, int mouseY);
     void DrawSystemScreen(int mouseX, int mouseY);
     void DrawPrompt(int mouseX, int mouseY);
+    bool IsSystemCommandEnabled(int command);  // quick command 0-9 can run now
+    void DrawHighlightBar(int x, int y, int width, int height);  // bar under the hovered row
     // Saves and the system file.
     bool SaveSystemData();  // false when the file could not be written (the old one stays)
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
@@ -536,7 +538,26 @@ public:
     // ---- system file ----
     bool m_bQuickSaveExists = false;
 
-    // ---- message window ----
+    // ---- message window (scene/MessageWindow.cpp) ----
+    // Captions of a hovered click region, by its command 0-5.
+    static const char* const CLICK_COMMAND_CAPTIONS[6];
+    // The page (or a backlog page) with its top-left at (x, y); colour is
+    // that of runs whose own colour is 0.  Every glyph's effect lies under
+    // every glyph's face.
+    void DrawMessageText(int x, int y, const std::array<CLogLine, kPageLines>& lines, uint32_t colour);
+    void DrawChoices();
+    // The clock's digit and name cells into the layout's items.
+    void DrawDate(CSceneLayout* layout, float alpha);
+    // The engine's own cursor cell of the system picture, centred on the mouse.
+    void DrawCursor(int cell);
+    void DrawWaitIcon(int x, int y);
+    SIZE GetWaitIconSize();
+    // The WINDOW command: the layout of a type ("window.scn" for 0, else
+    // "window1.scn"), the speaker and faces, the speaking layer.
+    void SetWindowLayout(int type);
+    void SetNameBox(const std::string& name, const std::string& face, const std::string& face2, bool bShow);
+    void SetSpeaker(int layer, int id);
+
     std::array<Owned<CAnimation>, 2> m_pFaces;
     Owned<CSceneLayout> m_pWindowLayout;  // "system\window\window.scn"
     Owned<CAnimation> m_pWaitIconAnim;    // "system\window\keywait.anm", null when absent or empty
@@ -729,5 +750,8 @@ extern std::vector<std::string> g_astrRegisteredWords;  // registered words, new
 // ---- special calls, built by their own work ----
 // Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".
 extern int g_nFixedMug;
-// The meter overlay is shown ("meter_on").
+// The meter overlay ("meter_on" / "meter_off") and its caption.
 extern bool g_bMeterOn;
+extern char g_szMeterCaption[132];
+// The icon-selection screen is busy (the meter is not drawn meanwhile).
+extern bool g_bIconSelectBusy;

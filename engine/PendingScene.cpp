@@ -4,9 +4,8 @@
 #include "engine/Engine.h"
 
 void CEngine::ResetGame() {}
-SIZE CEngine::GetWaitIconSize() { return SIZE{}; }
 void CEngine::SetScreenEffect(int) {}
 void CEngine::DrawAllLayers() {}
+void CEngine::DrawLayers(int) {}
 void CEngine::DrawScreenTransition() {}
-void CEngine::DrawMessageWindow(int, int) {}
 void CEngine::ClearScene() {}

@@ -4,3 +4,4 @@
 
 int g_nFixedMug = -1;
 bool g_bMeterOn = false;
+char g_szMeterCaption[132] = "";

@@ -28,7 +28,11 @@ void CKeywordItem::Execute(CEngine*) {}
 
 // ---- media commands ----
 void CImgCommand::Execute(CEngine*) {}
-void CWindowCommand::Execute(CEngine*) {}
+void CWindowCommand::Execute(CEngine* engine) {
+    engine->SetWindowLayout(m_nType);
+    engine->SetNameBox(m_strName, m_strImage, m_strImage2, m_bVisible);
+    engine->SetSpeaker(m_nSpeak, m_nSpeakId);
+}
 void CSelectScreenCommand::Execute(CEngine* engine) { engine->SetChoiceLayout(m_strScreen.c_str()); }
 void CSoundCommand::Execute(CEngine* engine) {
     // Without a file the channel stops; VOLUME is then not evaluated at all.
