@@ -17,6 +17,7 @@
 
 #include "app/ScriptApp.h"
 #include "platform/Audio.h"
+#include "platform/Movie.h"
 #include "platform/SdlPlatform.h"
 #include "platform/TestPlatform.h"
 #include "platform/TextCodec.h"
@@ -126,6 +127,13 @@ int main(int argc, char** argv) {
     else
         audio = plat::CreateSdlAudio();
     plat::SetAudio(audio.get());
+    // Movies: decoded for real, or the generated test clip headless.
+    std::unique_ptr<plat::IMoviePlayer> movies;
+    if (headless)
+        movies = std::make_unique<plat::TestMoviePlayer>();
+    else
+        movies = plat::CreateFfmpegMoviePlayer();
+    plat::SetMoviePlayer(movies.get());
 
     int code;
     {
@@ -140,6 +148,7 @@ int main(int argc, char** argv) {
             code = app.Run();
         }
     }
+    plat::SetMoviePlayer(nullptr);
     plat::SetAudio(nullptr);
     plat::Set(nullptr);
     return code;

@@ -57,8 +57,11 @@ bool CEngine::RunFrame(int mouseX, int mouseY) {
     };
     step(FrameStep::Fades);
     StepSoundFades(frames);
-    // While a movie plays nothing else of the engine runs and nothing is drawn.
-    if (m_nMode == MODE_MOVIE) return true;
+    // While a movie plays nothing else of the engine runs; only its picture is drawn.
+    if (m_nMode == MODE_MOVIE) {
+        StepMovie();
+        return true;
+    }
     step(FrameStep::Update);
     Update(frames, mouseX, mouseY);
     step(FrameStep::Pictures);

@@ -36,7 +36,11 @@ void CImgCommand::Execute(CEngine* engine) {
     engine->SetLayerImage(m_strSrc, m_strClick, m_nPlace, m_nEffect, time, x, y, static_cast<float>(zoom) * 0.01f,
                           flags, m_nPriority, m_bAsync, m_strMask, m_nMaskGradation);
 }
-void CWindowCommand::Execute(CEngine*) {}
+void CWindowCommand::Execute(CEngine* engine) {
+    engine->SetWindowLayout(m_nType);
+    engine->SetNameBox(m_strName, m_strImage, m_strImage2, m_bVisible);
+    engine->SetSpeaker(m_nSpeak, m_nSpeakId);
+}
 void CSelectScreenCommand::Execute(CEngine* engine) { engine->SetChoiceLayout(m_strScreen.c_str()); }
 void CSoundCommand::Execute(CEngine* engine) {
     // Without a file the channel stops; VOLUME is then not evaluated at all.
@@ -50,7 +54,7 @@ void CSoundCommand::Execute(CEngine* engine) {
     // A voice started here becomes the voice of the current page.
     engine->PlaySoundFile(m_strSrc.c_str(), m_nChannel, m_bLoop, m_bWait, time, volume, true);
 }
-void CMovieCommand::Execute(CEngine*) {}
+void CMovieCommand::Execute(CEngine* engine) { engine->PlayMovie(m_strSrc); }
 void CScreenCommand::Execute(CEngine*) {}
 void CColorMapCommand::Execute(CEngine* engine) { engine->m_nColorMap = m_nEffect; }
 void CScrollCommand::Execute(CEngine* engine) {
