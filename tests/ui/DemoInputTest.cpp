@@ -8,6 +8,7 @@
 
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -38,6 +39,7 @@ protected:
         return false;
     }
 
+    test::SettingsGlobals globals;  // the demo's settings go with the test
     plat::TestAudio audio;
     TempGameFolder folder;
     TestHarness h;
