@@ -252,6 +252,22 @@ public:
     void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
     bool OnSetCursor(plat::IWindow* window, uint32_t hitTest, uint32_t message);
     bool ConfirmQuit();
+    // ---- input routing (ui/Input.cpp) ----
+    // The open prompt's and the open system screen's share of the input; the
+    // work of each screen fills them in (engine/PendingUi.cpp until then).
+    // The key handlers return true when the key took a path that ends it
+    // (no Escape cancel follows).
+    void PromptMouseMove(uint32_t flags, int x, int y);
+    void PromptLButtonDown(uint32_t flags, int x, int y);
+    bool PromptKeyDown(uint32_t key, uint32_t flags);
+    void SystemScreenMouseMove(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7
+    void SystemScreenLButtonDown(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7, 11
+    bool SystemScreenKeyDown(uint32_t key, uint32_t flags);  // screens 1, 2, 3, 4, 7, 11
+    void LogMouseWheel(int steps, int x, int y);  // the log's scrolling (screen 7)
+    // ---- system commands (ui/SystemCommands.cpp) ----
+    // Runs quick command 0-9 (IsSystemCommandEnabled tells whether it can);
+    // a command that is not enabled does nothing.
+    void ExecuteSystemCommand(int command);
     // the message hook's two roads out
     void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
     void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
@@ -401,6 +417,7 @@ public:
     bool SaveSystemData();  // false when the file could not be written (the old one stays)
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     bool LoadGame(int slot);
+    bool SaveGame(int slot);  // slot -2: the previous-choice snapshot, -3: the return snapshot
     void ClearChoiceHistory();
     // ---- backlog (scene/Backlog.cpp) ----
     // The current page, its window type, speaker and last voice, becomes the
