@@ -421,4 +421,84 @@ TEST_F(Window, WindowCommandSetsTheNameBoxAndFades) {
     EXPECT_EQ(engine.GetTextArea().left, 1);
 }
 
+TEST_F(Window, RubyCentredAboveItsRunAndTheEffectRestored) {
+    // "ab" in the 12 px font (12 wide, 12 high) over the 24 px "あ" at (20,
+    // 420): at x 20 - (12 - 24) / 2 = 26, y 420 - 12 = 408.
+    engine.m_lines[0].push_back(CLogRun{"あ", "ab", 100, 0});
+    g_nFontEffect = 1;
+    Draw();
+    g_nFontEffect = 0;
+    EXPECT_EQ(Pixel(26 + 2, 408 + 2), kWhite) << Dump("ruby");
+    EXPECT_EQ(Pixel(26 + 8, 408 + 2), kWhite);
+    EXPECT_EQ(Pixel(26 + 2, 408 + 12), kRed);
+    EXPECT_EQ(Pixel(20 + 3, 420 + 3), kWhite);
+    engine.m_lines[0].clear();
+    g_nFontEffect = 2;
+    Draw();
+    EXPECT_EQ(g_nFontEffect, 2);
+    g_nFontEffect = 0;
+}
+
+TEST_F(Window, HoveredClickRegionShowsItsCaptionAndCursorCell) {
+    // A system picture whose cursor cell 9 (column 1, row 1) is magenta.
+    std::vector<uint32_t> pixels(256 * 128, 0xFF000000u);
+    for (int y = 32; y < 64; ++y)
+        for (int x = 32; x < 64; ++x) pixels[static_cast<size_t>(y) * 256 + x] = kMagenta;
+    folder.Write("system.png", testsupport::BuildPngRgba(256, 128, pixels));
+    engine.m_pSystemImage.reset(new CImageBuffer(&engine, "system.png"));
+    folder.Write("click.scn", Item("テキスト", "", 100, 10, 500, 40));
+    engine.m_pClickLayout.reset(new CSceneLayout(&engine, "click.scn"));
+    engine.m_regions = {CClickRegion{1, 0, 1, 5}};
+    engine.m_nMode = MODE_CLICK_REGIONS;
+    engine.m_ptLastMouse = POINT{400, 200};
+    engine.m_nHover = 0;
+    Draw();
+    // "見る、調べる": six characters, 144 wide, from x (100 + 500 - 144) / 2 = 228.
+    EXPECT_EQ(Pixel(228 + 3, 10 + 3), kWhite) << Dump("caption");
+    EXPECT_EQ(Pixel(228 + 2, 10 + 3), 0xFF000000u);
+    EXPECT_EQ(Pixel(228 + 144 - 4, 10 + 3), kWhite);
+    // The cursor cell centred on the mouse.
+    EXPECT_EQ(Pixel(384, 184), kMagenta);
+    EXPECT_EQ(Pixel(415, 215), kMagenta);
+    EXPECT_EQ(Pixel(383, 184), 0xFF000000u);
+    // Nothing hovered: no caption, no cursor; a mouse off the screen: no cursor.
+    engine.m_nHover = -1;
+    Draw();
+    EXPECT_EQ(Pixel(228 + 3, 10 + 3), 0xFF000000u);
+    EXPECT_EQ(Pixel(384, 184), 0xFF000000u);
+    engine.m_nHover = 0;
+    engine.m_ptLastMouse = POINT{-1, 200};
+    Draw();
+    EXPECT_EQ(Pixel(228 + 3, 10 + 3), kWhite);
+    EXPECT_EQ(Pixel(0, 184), 0xFF000000u);
+}
+
+TEST_F(Window, DateTextItemsTakeTheirFormat) {
+    folder.Write("d.scn", Item("日付:y/m/d", "", 10, 10, 400, 40) + Item("日付", "", 10, 50, 400, 80) +
+                              Item("日付け", "", 10, 90, 400, 120));
+    engine.m_pDateLayout.reset(new CSceneLayout(&engine, "d.scn"));
+    engine.m_nDateFade = g_nWindowFadeFrames;
+    engine.m_nYear = 2019;
+    engine.m_nMonth = 12;
+    engine.m_nDay = 1;
+    Draw();
+    // Each text ends where its formatted bytes end (12 px a byte).
+    const int formatted = static_cast<int>(CEngine::FormatDate("y/m/d", 2019, 12, 1, 0, 0, 0).size()) * 12;
+    const int plain = static_cast<int>(CEngine::FormatDate("m月d日(w)", 2019, 12, 1, 0, 0, 0).size()) * 12;
+    ASSERT_NE(formatted, plain);
+    auto lastInk = [&](int y) {
+        int last = -1;
+        for (int x = 0; x < W; ++x)
+            if (Pixel(x, y) == kWhite) last = x;
+        return last;
+    };
+    EXPECT_NEAR(lastInk(10 + 5), 10 + formatted - 2, 2) << Dump("datetext");
+    EXPECT_NEAR(lastInk(50 + 5), 10 + plain - 2, 2);
+    EXPECT_EQ(lastInk(90 + 5), -1);
+    // Not before the panel's fade is full.
+    engine.m_nDateFade = g_nWindowFadeFrames - 1;
+    Draw();
+    EXPECT_EQ(lastInk(10 + 5), -1);
+}
+
 }  // namespace
