@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/QuickCommands.h"
 #include "engine/Settings.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
@@ -50,6 +51,9 @@ protected:
     void SetUp() override {
         plat::Set(&platform);
         g_nWindowFadeFrames = 10;
+        // The default hot keys, whatever a game loaded before bound.
+        for (int r = 0; r < kQuickCommandCount; ++r)
+            g_aShortcutKeys[r] = {static_cast<int>(QUICK_COMMANDS[r].nDefaultKey), QUICK_COMMANDS[r].bDefaultShift};
         platform.window.focused = true;
         // The choice panel: rows centred in 100..300 (pitch 36), and a frame
         // item for choice 1 off the rows.
@@ -447,3 +451,130 @@ TEST_F(Input, AMeterClickSwitchesItsLayoutUnlessTheCulpritMayBeNamed) {
 }
 
 }  // namespace
+
+// ---- quick commands, decide and cancel ----
+
+namespace {
+
+struct Enabling {
+    const char* name;
+    int mode;
+    bool skipping, replay, snapshot, opening, windowOpen;
+    const char* screenName;
+    const char* enabled;  // commands 0-9, '1' enabled
+};
+
+class CommandEnabling : public Input, public ::testing::WithParamInterface<Enabling> {};
+
+TEST_P(CommandEnabling, FollowsTheModeAndTheState) {
+    const Enabling& c = GetParam();
+    engine.m_nMode = c.mode;
+    engine.m_nConfig[CONFIG_SKNW] = 1;
+    engine.m_bSkip = c.skipping;
+    engine.m_bReplay = c.replay;
+    if (c.snapshot) engine.m_pReturnSnapshot = {1};
+    engine.m_bOpeningScript = c.opening;
+    engine.m_nWindowFade = c.windowOpen ? g_nWindowFadeFrames : 0;
+    if (c.screenName) engine.m_pScreen.reset(new RecordingScreen(&log, 0, c.screenName));
+    std::string got;
+    for (int command = 0; command < 10; ++command) got += engine.IsSystemCommandEnabled(command) ? '1' : '0';
+    EXPECT_EQ(got, c.enabled);
+    EXPECT_FALSE(engine.IsSystemCommandEnabled(10));
+}
+
+const Enabling kEnablings[] = {
+    {"LineWait", MODE_CLICK_LINE, false, false, false, false, true, nullptr, "1111111111"},
+    {"TextPrintingRefusesSaves", MODE_TEXT, false, false, false, false, true, nullptr, "1111010101"},
+    {"RunningRowsOnlyAutoAndSkip", MODE_RUN, false, false, false, false, true, nullptr, "0110000000"},
+    {"WindowClosed", MODE_CLICK_LINE, false, false, false, false, false, nullptr, "1001111101"},
+    {"Skipping", MODE_CLICK_LINE, true, false, false, false, true, nullptr, "0010000000"},
+    {"Replay", MODE_CLICK_LINE, false, true, false, false, true, nullptr, "1110000110"},
+    {"ReturnSnapshot", MODE_CLICK_LINE, false, false, true, false, true, nullptr, "1111010111"},
+    {"OpeningScript", MODE_CLICK_LINE, false, false, false, true, true, nullptr, "0000000000"},
+    {"IconSelectSavesInAnyMode", MODE_RUN, false, false, false, false, true, "IconSelect", "0110101000"},
+    {"MapCannotHideTheWindow", MODE_MAP, false, false, false, false, true, nullptr, "1111111101"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandEnabling, ::testing::ValuesIn(kEnablings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST_F(Input, AutoAndSkipAreNeverBothOn) {
+    engine.m_nMode = MODE_CLICK_LINE;
+    engine.m_nWindowFade = g_nWindowFadeFrames;
+    engine.ExecuteSystemCommand(2);
+    EXPECT_TRUE(engine.m_bSkip);
+    engine.m_bSkip = true;
+    engine.m_nConfig[CONFIG_SKNW] = 0;  // skip mode on unread text: not skipping now
+    engine.ExecuteSystemCommand(1);
+    EXPECT_TRUE(engine.m_bAuto);
+    EXPECT_FALSE(engine.m_bSkip);
+    engine.ExecuteSystemCommand(1);
+    EXPECT_FALSE(engine.m_bAuto);
+    EXPECT_FALSE(engine.m_bSkip);
+}
+
+TEST_F(Input, QuickLoadWithoutAQuickSaveSaysSo) {
+    engine.m_nMode = MODE_CLICK_LINE;
+    engine.ExecuteSystemCommand(3);
+    ASSERT_EQ(platform.messageBox.shown.size(), 1u);
+    EXPECT_EQ(platform.messageBox.shown[0].text, "クイックセーブのデータがありません");
+    EXPECT_EQ(platform.messageBox.shown[0].caption, "クイックロード");
+}
+
+TEST_F(Input, CancelInTheGame) {
+    // The screen's own cancel comes first and ends it.
+    engine.m_nMode = MODE_CLICK_LINE;
+    engine.m_pScreen.reset(new RecordingScreen(&log));
+    engine.m_bWindowHidden = true;
+    engine.Cancel();
+    EXPECT_EQ(log, std::vector<std::string>{"cancel"});
+    EXPECT_TRUE(engine.m_bWindowHidden);
+    engine.SetScreen(nullptr);
+    // Then a hidden window comes back.
+    engine.Cancel();
+    EXPECT_FALSE(engine.m_bWindowHidden);
+    // A drag's capture is only released.
+    platform.cursor.capture = true;
+    engine.m_bWindowHidden = true;
+    engine.Cancel();
+    EXPECT_FALSE(platform.cursor.capture);
+    EXPECT_TRUE(engine.m_bWindowHidden);
+}
+
+TEST_F(Input, DecideInTheMenuRunsItsRowOncePerFrame) {
+    engine.m_nSystemScreen = 1;
+    engine.m_nMode = MODE_CLICK_LINE;
+    engine.m_nWindowFade = g_nWindowFadeFrames;
+    engine.m_nMenuFade = g_nWindowFadeFrames - 1;
+    engine.m_nSystemCursor = 11;  // オート
+    engine.Decide();
+    EXPECT_FALSE(engine.m_bAuto) << "not before the menu has opened";
+    engine.m_nMenuFade = g_nWindowFadeFrames;
+    engine.Decide();
+    EXPECT_TRUE(engine.m_bAuto);
+    engine.Decide();
+    EXPECT_TRUE(engine.m_bAuto) << "a second decide in the same frame does nothing";
+    // クイックロード with no quick save: only the message.
+    engine.m_nMenuFade = g_nWindowFadeFrames;
+    engine.m_nSystemCursor = 6;
+    engine.Decide();
+    EXPECT_EQ(platform.messageBox.shown.size(), 1u);
+    EXPECT_EQ(engine.m_nMenuFade, g_nWindowFadeFrames);
+    // No row under the cursor: nothing.
+    engine.m_nSystemCursor = -1;
+    engine.Decide();
+    EXPECT_EQ(engine.m_nMenuFade, g_nWindowFadeFrames);
+}
+
+TEST_F(Input, DecideEndsAMovieAndStopsAtAHiddenWindow) {
+    engine.m_nMode = MODE_CLICK_LINE;
+    engine.m_bWindowHidden = true;
+    engine.Decide();
+    EXPECT_EQ(engine.m_nMode, MODE_CLICK_LINE);
+    engine.m_bWindowHidden = false;
+    engine.m_nMode = MODE_MOVIE;
+    engine.Decide();
+    EXPECT_EQ(engine.m_nMode, MODE_TITLE) << "no script: the title";
+}
