@@ -252,6 +252,22 @@ public:
     void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
     bool OnSetCursor(plat::IWindow* window, uint32_t hitTest, uint32_t message);
     bool ConfirmQuit();
+    // ---- input routing (ui/Input.cpp) ----
+    // The open prompt's and the open system screen's share of the input; the
+    // work of each screen fills them in (engine/PendingUi.cpp until then).
+    // The key handlers return true when the key took a path that ends it
+    // (no Escape cancel follows).
+    void PromptMouseMove(uint32_t flags, int x, int y);
+    void PromptLButtonDown(uint32_t flags, int x, int y);
+    bool PromptKeyDown(uint32_t key, uint32_t flags);
+    void SystemScreenMouseMove(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7
+    void SystemScreenLButtonDown(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7, 11
+    bool SystemScreenKeyDown(uint32_t key, uint32_t flags);  // screens 1, 2, 3, 4, 7, 11
+    void LogMouseWheel(int steps, int x, int y);  // the log's scrolling (screen 7)
+    // ---- system commands (ui/SystemCommands.cpp) ----
+    // Runs quick command 0-9 (IsSystemCommandEnabled tells whether it can);
+    // a command that is not enabled does nothing.
+    void ExecuteSystemCommand(int command);
     // the message hook's two roads out
     void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
     void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
@@ -380,9 +396,9 @@ public:
     // its own work builds it.
     // Scene: layers and resets, message page, message window, screen effects.
     void ResetGame();
-    SIZE GetWaitIconSize();
     void SetScreenEffect(int effect);
     void DrawAllLayers();
+    void DrawLayers(int priority);  // the layer pictures of one priority (2: over the window)
     void DrawScreenTransition();
     void DrawMessageWindow(int mouseX, int mouseY);
     void ClearScene();
@@ -395,13 +411,26 @@ public:
     void DrawMenu(int mouseX, int mouseY);
     void DrawSystemScreen(int mouseX, int mouseY);
     void DrawPrompt(int mouseX, int mouseY);
+    bool IsSystemCommandEnabled(int command);  // quick command 0-9 can run now
+    void DrawHighlightBar(int x, int y, int width, int height);  // bar under the hovered row
     // Saves and the system file.
     bool SaveSystemData();  // false when the file could not be written (the old one stays)
     bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
     bool LoadGame(int slot);
+    bool SaveGame(int slot);  // slot -2: the previous-choice snapshot, -3: the return snapshot
     void ClearChoiceHistory();
-    // Backlog.
-    void PushLogPage();  // the current page, its window type, speaker and voice, to the backlog
+    // ---- backlog (scene/Backlog.cpp) ----
+    // The current page, its window type, speaker and last voice, becomes the
+    // newest backlog page (nothing for an empty page, which keeps the voice).
+    void PushLogPage();
+    // A one-line page of a taken choice: the text at normal size and the
+    // default colour, no name, no voice.
+    void AddLogLine(const std::string& text);
+    // Loads the log screen's layout for a window type (unless it is already
+    // loaded for that type), counts its rows and keeps the first page shown
+    // within the backlog.
+    void SetLogLayout(int windowType);
+    static constexpr int kBacklogPages = 100;
     // Movies.
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
@@ -509,7 +538,26 @@ public:
     // ---- system file ----
     bool m_bQuickSaveExists = false;
 
-    // ---- message window ----
+    // ---- message window (scene/MessageWindow.cpp) ----
+    // Captions of a hovered click region, by its command 0-5.
+    static const char* const CLICK_COMMAND_CAPTIONS[6];
+    // The page (or a backlog page) with its top-left at (x, y); colour is
+    // that of runs whose own colour is 0.  Every glyph's effect lies under
+    // every glyph's face.
+    void DrawMessageText(int x, int y, const std::array<CLogLine, kPageLines>& lines, uint32_t colour);
+    void DrawChoices();
+    // The clock's digit and name cells into the layout's items.
+    void DrawDate(CSceneLayout* layout, float alpha);
+    // The engine's own cursor cell of the system picture, centred on the mouse.
+    void DrawCursor(int cell);
+    void DrawWaitIcon(int x, int y);
+    SIZE GetWaitIconSize();
+    // The WINDOW command: the layout of a type ("window.scn" for 0, else
+    // "window1.scn"), the speaker and faces, the speaking layer.
+    void SetWindowLayout(int type);
+    void SetNameBox(const std::string& name, const std::string& face, const std::string& face2, bool bShow);
+    void SetSpeaker(int layer, int id);
+
     std::array<Owned<CAnimation>, 2> m_pFaces;
     Owned<CSceneLayout> m_pWindowLayout;  // "system\window\window.scn"
     Owned<CAnimation> m_pWaitIconAnim;    // "system\window\keywait.anm", null when absent or empty
@@ -587,6 +635,27 @@ public:
     std::vector<int> m_pLayerVague;
     std::vector<int> m_pLayerAlpha;                    // 0-255
     int m_nColorMap = 0;
+    std::vector<uint32_t> m_layerScratch;  // screen-size copy for the fade and mask blends
+
+    // ---- layers, transitions and resets (scene/Layers.cpp) ----
+    // IMG: a picture on a layer (flags: 1 FLIP_X, 2 LOOP, 4 THUMBNAIL) with a
+    // transition kind 0-19 of frames; a picture is drawn in the pass of its
+    // priority (0, 1 under the message window, 2 over it).
+    void SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
+                       int x, int y, float zoom, int flags, int priority, bool bAsync,
+                       const std::string& rulePath, int vague);
+    // SCROLL: a relative motion of a layer's picture.
+    void MoveLayer(int layer, int dx, int dy, float dZoomX, float dZoomY, int dAngle, int frames, bool bLoop);
+    // One side of a running transition of a kind other than the blends.
+    void DrawLayerTransition(CAnimation* picture, int layer, bool bNew, bool bOverlap);
+    // Blends copy over the drawing target through the rule's alpha mapped by
+    // a ramp from low (0) to high (255), within the dirty spans.
+    void BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high);
+    // The per-game variables back to a new game's.
+    void ResetVariables();
+    // The particles of the screen effect, over the background (empty until
+    // the per-picture effects are built).
+    void DrawParticles();
 
     // ---- message page ----
     int m_nLine = 0;                // current line 0-31; 32 once the page has overflowed
@@ -702,3 +771,8 @@ extern std::vector<std::string> g_astrRegisteredWords;  // registered words, new
 // ---- special calls, built by their own work ----
 // Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".
 extern int g_nFixedMug;
+// The meter overlay ("meter_on" / "meter_off") and its caption.
+extern bool g_bMeterOn;
+extern char g_szMeterCaption[132];
+// The icon-selection screen is busy (the meter is not drawn meanwhile).
+extern bool g_bIconSelectBusy;

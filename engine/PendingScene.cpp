@@ -1,14 +1,7 @@
 // Scene operations the engine core calls before the scene work builds them
-// (layers and resets, message window, screen effects, backlog).  Each body
-// stays empty until then.
+// (screen effects, per-picture particles).  Each body stays empty until then.
 #include "engine/Engine.h"
 
-void CEngine::ResetGame() {}
-SIZE CEngine::GetWaitIconSize() { return SIZE{}; }
 void CEngine::SetScreenEffect(int) {}
-void CEngine::DrawAllLayers() {}
 void CEngine::DrawScreenTransition() {}
-void CEngine::DrawMessageWindow(int, int) {}
-void CEngine::ClearScene() {}
-// No backlog yet: a cleared page is not kept.
-void CEngine::PushLogPage() {}
+void CEngine::DrawParticles() {}

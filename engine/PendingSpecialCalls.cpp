@@ -3,3 +3,5 @@
 #include "engine/Engine.h"
 
 int g_nFixedMug = -1;
+bool g_bMeterOn = false;
+char g_szMeterCaption[132] = "";

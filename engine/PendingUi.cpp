@@ -1,16 +1,18 @@
 // System-screen operations and the drawing of the system screens the engine core calls before the
-// system-screen work builds them.  Each body stays empty until then, except
-// that a cancel request already reaches the current modal screen.
+// system-screen work builds them.  Each body stays empty until then.
 #include "engine/Engine.h"
 
 void CEngine::OpenSystemScreen(int) {}
-void CEngine::Decide() {}
 void CEngine::DrawMenu(int, int) {}
 void CEngine::DrawSystemScreen(int, int) {}
 void CEngine::DrawPrompt(int, int) {}
+void CEngine::DrawHighlightBar(int, int, int, int) {}
 
-void CEngine::Cancel() {
-    // The current screen is offered the request first; a screen that consumes
-    // it keeps the engine from its own cancel actions (later work).
-    if (ForwardCancel()) return;
-}
+// The prompt's and the system screens' own input.
+void CEngine::PromptMouseMove(uint32_t, int, int) {}
+void CEngine::PromptLButtonDown(uint32_t, int, int) {}
+bool CEngine::PromptKeyDown(uint32_t, uint32_t) { return false; }
+void CEngine::SystemScreenMouseMove(uint32_t, int, int) {}
+void CEngine::SystemScreenLButtonDown(uint32_t, int, int) {}
+bool CEngine::SystemScreenKeyDown(uint32_t, uint32_t) { return false; }
+void CEngine::LogMouseWheel(int, int, int) {}

@@ -19,6 +19,7 @@
 #include "support/DisplayFakes.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
+#include "support/TextPage.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ public:
 class Page : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fakes.Create(engine, 800, 600));
-        engine.m_nFontSize = 24;
-        engine.CreateFonts();
-        folder.Write("w.scn", "CONTROL\nNAME テキスト\nPOS 10 100 250 500\nCONTROL END\n");
-        engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "w.scn"));
-        engine.m_nLinePitch = 36;
+        test::SetUpTextPage(fakes, folder, engine);
         engine.m_strKinsoku = "、。";
         engine.m_strKinsokuBreak = "」ー";
         engine.m_strScript = "scenario\\main.adv";
@@ -572,7 +568,7 @@ TEST(DemoPage, TheFirstPageOfTheDemoIsLaidOutInItsWindow) {
         engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "system\\window\\window.scn"));
         EXPECT_EQ(engine.GetTextArea(), (RECT{60, 446, 740, 554}));
         engine.RunOpeningScript();
-        for (int frame = 0; frame < 100 && engine.m_nMode != MODE_CLICK_PAGE; ++frame) engine.StepScript(1, 0, 0);
+        for (int frame = 0; frame < 5000 && engine.m_nMode != MODE_CLICK_PAGE; ++frame) engine.StepScript(1, 0, 0);
         ASSERT_EQ(engine.m_nMode, MODE_CLICK_PAGE);
         ASSERT_EQ(engine.m_nLine, 2);
         std::string lines[2];
