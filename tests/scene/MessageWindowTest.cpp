@@ -501,4 +501,30 @@ TEST_F(Window, DateTextItemsTakeTheirFormat) {
     EXPECT_EQ(lastInk(10 + 5), -1);
 }
 
+TEST_F(Window, HoveredQuickButtonWhenItsCommandIsEnabled) {
+    folder.Write("lithover.png", Solid(40, 20, kCyan));
+    folder.Write("w3.scn", Item("", "panel.png", 0, 400, 800, 600) + Item("オート", "auto.png", 600, 570, 640, 590) +
+                               Item("オート（有効）", "autolit.png", 600, 570, 640, 590) +
+                               Item("オート（有効・選択）", "lithover.png", 600, 570, 640, 590));
+    engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "w3.scn"));
+    engine.m_nMode = MODE_CLICK_LINE;
+    struct Case {
+        const char* name;
+        bool lit, demo;
+        int systemScreen, mouseX;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{"LitAndHovered", true, false, 0, 610, kCyan},
+                          Case{"LitNotHovered", true, false, 0, 590, kMagenta},
+                          Case{"HoveredOnly", false, false, 0, 610, kGreen},
+                          Case{"HoveredButDisabled", false, true, 0, 610, kRed},
+                          Case{"HoveredUnderAScreen", false, false, 1, 610, kRed}}) {
+        engine.m_bAuto = c.lit;
+        engine.m_bDemo = c.demo;
+        engine.m_nSystemScreen = c.systemScreen;
+        Draw(c.mouseX, 580);
+        EXPECT_EQ(Pixel(620, 580), c.expected) << c.name << Dump(c.name);
+    }
+}
+
 }  // namespace
