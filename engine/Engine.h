@@ -635,6 +635,27 @@ public:
     std::vector<int> m_pLayerVague;
     std::vector<int> m_pLayerAlpha;                    // 0-255
     int m_nColorMap = 0;
+    std::vector<uint32_t> m_layerScratch;  // screen-size copy for the fade and mask blends
+
+    // ---- layers, transitions and resets (scene/Layers.cpp) ----
+    // IMG: a picture on a layer (flags: 1 FLIP_X, 2 LOOP, 4 THUMBNAIL) with a
+    // transition kind 0-19 of frames; a picture is drawn in the pass of its
+    // priority (0, 1 under the message window, 2 over it).
+    void SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
+                       int x, int y, float zoom, int flags, int priority, bool bAsync,
+                       const std::string& rulePath, int vague);
+    // SCROLL: a relative motion of a layer's picture.
+    void MoveLayer(int layer, int dx, int dy, float dZoomX, float dZoomY, int dAngle, int frames, bool bLoop);
+    // One side of a running transition of a kind other than the blends.
+    void DrawLayerTransition(CAnimation* picture, int layer, bool bNew, bool bOverlap);
+    // Blends copy over the drawing target through the rule's alpha mapped by
+    // a ramp from low (0) to high (255), within the dirty spans.
+    void BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high);
+    // The per-game variables back to a new game's.
+    void ResetVariables();
+    // The particles of the screen effect, over the background (empty until
+    // the per-picture effects are built).
+    void DrawParticles();
 
     // ---- message page ----
     int m_nLine = 0;                // current line 0-31; 32 once the page has overflowed

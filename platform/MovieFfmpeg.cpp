@@ -366,7 +366,7 @@ private:
             auto fill = [&](void* p, uint32_t n) {
                 if (!p) return;
                 const size_t real = std::min<size_t>(n, m_pending.size() - taken);
-                std::memcpy(p, m_pending.data() + taken, real);
+                if (real > 0) std::memcpy(p, m_pending.data() + taken, real);
                 std::memset(static_cast<uint8_t*>(p) + real, 0, n - real);
                 taken += real;
             };

@@ -27,7 +27,15 @@ void CExpItem::Execute(CEngine* engine) {
 void CKeywordItem::Execute(CEngine*) {}
 
 // ---- media commands ----
-void CImgCommand::Execute(CEngine*) {}
+void CImgCommand::Execute(CEngine* engine) {
+    const int x = engine->Evaluate(m_strX, 0);
+    const int y = engine->Evaluate(m_strY, 0);
+    const int zoom = engine->Evaluate(m_strZoom, 0);
+    const int time = engine->Evaluate(m_strTime, 0);
+    const int flags = (m_bThumbnail ? 4 : 0) + (m_bLoop ? 2 : 0) + (m_bFlipX ? 1 : 0);
+    engine->SetLayerImage(m_strSrc, m_strClick, m_nPlace, m_nEffect, time, x, y, static_cast<float>(zoom) * 0.01f,
+                          flags, m_nPriority, m_bAsync, m_strMask, m_nMaskGradation);
+}
 void CWindowCommand::Execute(CEngine* engine) {
     engine->SetWindowLayout(m_nType);
     engine->SetNameBox(m_strName, m_strImage, m_strImage2, m_bVisible);
@@ -48,8 +56,17 @@ void CSoundCommand::Execute(CEngine* engine) {
 }
 void CMovieCommand::Execute(CEngine* engine) { engine->PlayMovie(m_strSrc); }
 void CScreenCommand::Execute(CEngine*) {}
-void CColorMapCommand::Execute(CEngine*) {}
-void CScrollCommand::Execute(CEngine*) {}
+void CColorMapCommand::Execute(CEngine* engine) { engine->m_nColorMap = m_nEffect; }
+void CScrollCommand::Execute(CEngine* engine) {
+    const int dx = engine->Evaluate(m_strOffsetX, 0);
+    const int dy = engine->Evaluate(m_strOffsetY, 0);
+    const int time = engine->Evaluate(m_strTime, 0);
+    const int rotate = engine->Evaluate(m_strRotate, 0);
+    const int zoomY = engine->Evaluate(m_strZoomY, 0);
+    const int zoomX = engine->Evaluate(m_strZoomX, 0);
+    engine->MoveLayer(m_nPlace, dx, dy, static_cast<float>(zoomX) * 0.01f, static_cast<float>(zoomY) * 0.01f, rotate,
+                      time, m_bLoop);
+}
 
 // ---- flow and state commands ----
 void CWaitCommand::Execute(CEngine* engine) {

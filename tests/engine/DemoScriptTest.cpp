@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,14 @@ namespace {
 class ScriptOrder : public CEngine::IScriptProbe {
 public:
     std::vector<std::string> scripts;
+    // The integer variables as the last step saw them (the end of the game
+    // resets them).
+    CEngine* engine = nullptr;
+    std::map<std::string, int> lastValues;
     void OnScriptStep(Step, const std::string& script, int, int) override {
         if (scripts.empty() || scripts.back() != script) scripts.push_back(script);
+        if (engine)
+            for (const auto& [name, variable] : engine->m_mapIntVars) lastValues[name] = variable.m_nValue;
     }
 };
 
@@ -47,6 +54,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     CEngine engine;
     ScriptOrder order;
     engine.m_pScriptProbe = &order;
+    order.engine = &engine;
     ASSERT_TRUE(engine.LoadSettings());
     engine.RunOpeningScript();
     ASSERT_TRUE(engine.m_bOpeningScript);
@@ -78,9 +86,9 @@ TEST_P(DemoScript, PlaysToTheEnd) {
 
     EXPECT_TRUE(fakes.messageBox.shown.empty());
     EXPECT_EQ(choices, 1);
-    EXPECT_EQ(engine.GetVariable("knock"), 3);
-    EXPECT_EQ(engine.GetVariable("met"), 1);
-    EXPECT_EQ(engine.GetVariable("route"), choice + 1);
+    EXPECT_EQ(order.lastValues["knock"], 3);
+    EXPECT_EQ(order.lastValues["met"], 1);
+    EXPECT_EQ(order.lastValues["route"], choice + 1);
     const std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv"};

@@ -10,6 +10,7 @@
 #include <climits>
 #include <list>
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,20 @@ namespace {
 class TraceProbe : public CEngine::IScriptProbe {
 public:
     std::vector<std::string> tokens;
+    // The integer variables as the last step saw them: the end of the game
+    // resets them afterwards.
+    CEngine* engine = nullptr;
+    std::map<std::string, int> lastValues;
+    int LastValue(const std::string& name) const {
+        auto it = lastValues.find(name);
+        return it == lastValues.end() ? 0 : it->second;
+    }
 
     void OnScriptStep(Step step, const std::string& script, int row, int item) override {
+        if (engine) {
+            lastValues.clear();
+            for (const auto& [name, variable] : engine->m_mapIntVars) lastValues[name] = variable.m_nValue;
+        }
         std::string token;
         switch (step) {
         case Step::Head:
@@ -59,6 +72,9 @@ protected:
     void SetUp() override {
         engine = std::make_unique<CEngine>();
         engine->m_pScriptProbe = &probe;
+        probe.engine = engine.get();
+        // Text without a typing wait: the traces count items, not characters.
+        engine->SetTextSpeedBase(0);
     }
     void TearDown() override { engine->m_pScriptProbe = nullptr; }
 
@@ -146,7 +162,7 @@ TEST_P(Traces, RunTheExpectedSteps) {
     if (c.pageHasText) engine->m_lines[0].push_back(CLogRun{"x", "", 100, 0});
     EXPECT_EQ(Run(c.inputs), c.trace);
     if (c.variable) {
-        EXPECT_EQ(engine->GetVariable(c.variable), c.value);
+        EXPECT_EQ(probe.LastValue(c.variable), c.value);
     }
     // Every script ended: the game went to the title, nothing is left over.
     EXPECT_TRUE(Idle());
@@ -712,8 +728,11 @@ TEST_F(Interp, ReturnSnapshotIsUsedOnce) {
     g_nFixedMug = 4;
     Run();
     EXPECT_TRUE(engine->m_pReturnSnapshot.empty());
-    EXPECT_EQ(engine->GetVariable("DP"), 90);
-    EXPECT_EQ(g_nFixedMug, 4);
+    EXPECT_EQ(probe.LastValue("DP"), 90);
+    // No save can be restored yet, so the game ends and its reset clears the
+    // per-game state.
+    EXPECT_EQ(engine->GetVariable("DP"), 0);
+    EXPECT_EQ(g_nFixedMug, -1);
     g_nFixedMug = -1;
 }
 

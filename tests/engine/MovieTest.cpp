@@ -7,6 +7,9 @@
 #include <string>
 
 #include "platform/Movie.h"
+#include "script/Commands.h"
+#include "script/ScriptData.h"
+#include "script/ScriptParser.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -146,6 +149,19 @@ TEST_F(MoviePlayback, OpeningMovie) {
     EXPECT_TRUE(Engine().PlayOpeningMovie());
     EXPECT_EQ(Engine().m_nMode, MODE_MOVIE);
     EXPECT_NE(Engine().m_pMovie, nullptr);
+}
+
+TEST_F(MoviePlayback, TheMovieTagPlaysItsFile) {
+    StartGame();
+    std::unique_ptr<CScriptData> script = ParseScriptText("<MOVIE SRC=\"movie\\op.mpg\">");
+    ASSERT_EQ(script->GetSize(), 1);
+    ASSERT_EQ(script->GetAt(0)->GetItemCount(), 1);
+    auto* item = dynamic_cast<CMovieCommand*>(script->GetAt(0)->GetItem(0));
+    ASSERT_NE(item, nullptr);
+    item->Execute(&Engine());
+    EXPECT_EQ(Engine().m_nMode, MODE_MOVIE);
+    ASSERT_EQ(player.Log().opened.size(), 1u);
+    EXPECT_EQ(player.Log().opened[0], folder.Host("movie/op.mpg"));
 }
 
 TEST(MovieVolume, FromTheMusicVolume) {

@@ -568,7 +568,7 @@ TEST(DemoPage, TheFirstPageOfTheDemoIsLaidOutInItsWindow) {
         engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "system\\window\\window.scn"));
         EXPECT_EQ(engine.GetTextArea(), (RECT{60, 446, 740, 554}));
         engine.RunOpeningScript();
-        for (int frame = 0; frame < 100 && engine.m_nMode != MODE_CLICK_PAGE; ++frame) engine.StepScript(1, 0, 0);
+        for (int frame = 0; frame < 5000 && engine.m_nMode != MODE_CLICK_PAGE; ++frame) engine.StepScript(1, 0, 0);
         ASSERT_EQ(engine.m_nMode, MODE_CLICK_PAGE);
         ASSERT_EQ(engine.m_nLine, 2);
         std::string lines[2];

@@ -318,6 +318,11 @@ TEST_F(Choices, FramesByHoverAndRowsCentred) {
     EXPECT_EQ(Pixel(294 + 3, 106 + 3), kWhite) << Dump("choices");
     EXPECT_EQ(Pixel(294 + 2, 106 + 3), 0xFF000000u);
     EXPECT_EQ(Pixel(288 + 3, 142 + 3), kGrey);
+    // The hovered row's bar: white at alpha 0xC0, clear at its ends.
+    EXPECT_NEAR(static_cast<int>(Pixel(150, 150) & 0xFF), 0xC0, 2);
+    EXPECT_EQ(Pixel(150, 120), 0xFF000000u);
+    EXPECT_LT(static_cast<int>(Pixel(100, 150) & 0xFF), 0x10);
+    EXPECT_EQ(Pixel(500, 150), 0xFF000000u);
     // Half faded: frames drawn, rows not yet.
     engine.m_nChoiceFade = g_nWindowFadeFrames / 2;
     Draw();
@@ -499,6 +504,32 @@ TEST_F(Window, DateTextItemsTakeTheirFormat) {
     engine.m_nDateFade = g_nWindowFadeFrames - 1;
     Draw();
     EXPECT_EQ(lastInk(10 + 5), -1);
+}
+
+TEST_F(Window, HoveredQuickButtonWhenItsCommandIsEnabled) {
+    folder.Write("lithover.png", Solid(40, 20, kCyan));
+    folder.Write("w3.scn", Item("", "panel.png", 0, 400, 800, 600) + Item("オート", "auto.png", 600, 570, 640, 590) +
+                               Item("オート（有効）", "autolit.png", 600, 570, 640, 590) +
+                               Item("オート（有効・選択）", "lithover.png", 600, 570, 640, 590));
+    engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "w3.scn"));
+    engine.m_nMode = MODE_CLICK_LINE;
+    struct Case {
+        const char* name;
+        bool lit, demo;
+        int systemScreen, mouseX;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{"LitAndHovered", true, false, 0, 610, kCyan},
+                          Case{"LitNotHovered", true, false, 0, 590, kMagenta},
+                          Case{"HoveredOnly", false, false, 0, 610, kGreen},
+                          Case{"HoveredButDisabled", false, true, 0, 610, kRed},
+                          Case{"HoveredUnderAScreen", false, false, 1, 610, kRed}}) {
+        engine.m_bAuto = c.lit;
+        engine.m_bDemo = c.demo;
+        engine.m_nSystemScreen = c.systemScreen;
+        Draw(c.mouseX, 580);
+        EXPECT_EQ(Pixel(620, 580), c.expected) << c.name << Dump(c.name);
+    }
 }
 
 }  // namespace

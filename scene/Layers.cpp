@@ -1,0 +1,404 @@
+// The scene's picture layers: pictures put on a layer with a transition,
+// the per-priority drawing passes with the cross-fade, slide and rule-mask
+// transitions, and the three resets of the scene, the per-game variables and
+// the whole game.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "base/Number.h"
+#include "engine/Engine.h"
+#include "engine/Settings.h"
+#include "media/Animation.h"
+#include "media/ImageBuffer.h"
+
+namespace {
+
+constexpr int kLayerFlagThumbnail = 4;  // drawn only into save thumbnails
+constexpr ARGB kUntinted = 0xFFFFFFFF;
+
+enum : int {
+    kTransFade = 1,
+    kTransMoveLeft = 2,
+    kTransMoveRight = 3,
+    kTransTrailLeft = 4,
+    kTransTrailRight = 5,
+    kTransScrollUp = 10,
+    kTransScrollDown = 11,
+    kTransScrollLeft = 12,
+    kTransScrollRight = 13,
+    kTransMask = 18,
+    kTransMaskNegative = 19,
+};
+
+// Progress of a transition 0..1: the first frame shows the start and the
+// last one the end.
+float Progress(int elapsed, int duration) {
+    return static_cast<float>(std::max(elapsed - 1, 0)) / static_cast<float>(std::max(duration - 1, 1));
+}
+
+// Softness of the rule edge in ramp steps.
+int RuleWidth(int vague) { return vague * 255 / 100 + 1; }
+
+RECT Union(const RECT& a, const RECT& b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+// B, G, R = (a x wa + b x wb) >> shift per channel; the alpha byte stays
+// that of a.
+uint32_t MixBgr(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb, int shift) {
+    uint32_t out = a & 0xFF000000u;
+    for (int at = 0; at < 24; at += 8) out |= ((((a >> at) & 0xFF) * wa + ((b >> at) & 0xFF) * wb) >> shift) << at;
+    return out;
+}
+
+// The drawing target as it is now, into the scratch buffer.
+uint32_t* CopyTarget(std::vector<uint32_t>& scratch, const uint32_t* bits, size_t pixels) {
+    scratch.resize(pixels);
+    std::memcpy(scratch.data(), bits, pixels * sizeof(uint32_t));
+    return scratch.data();
+}
+
+}  // namespace
+
+void CEngine::SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
+                            int x, int y, float zoom, int flags, int priority, bool bAsync,
+                            const std::string& rulePath, int vague) {
+    // 1.
+    const int layers = std::min(g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()));
+    if (layer < 0 || layer >= layers) return;
+    // 2.
+    if (AreEffectsOff() || IsSkipping()) kind = 0;
+    // A negative TIME (an expression) would count backwards; a transition of
+    // no length is shown at once rather than holding the script in a wait
+    // that never counts.
+    frames = std::max(frames, 0);
+    if (frames == 0) kind = 0;
+    // 3. The softness is a percentage.
+    m_ppLayerRule[layer].reset();
+    if (!rulePath.empty()) {
+        m_ppLayerRule[layer].reset(new CImageBuffer(this, rulePath, 1.0f));
+        m_ppLayerRule[layer]->AlphaFromBrightness();
+        // A rule file that does not load is no rule: the layer stays hidden.
+        if (!m_ppLayerRule[layer]->HasPixels()) m_ppLayerRule[layer].reset();
+    }
+    m_pLayerVague[layer] = std::clamp(vague, 0, 100);
+    // 4.
+    m_ppLayerPrevAnim[layer] = std::move(m_ppLayerAnim[layer]);
+    // 5.
+    if (!path.empty()) {
+        m_ppLayerAnim[layer].reset(new CAnimation(this, layer, path, maskPath, priority));
+        m_ppLayerAnim[layer]->SetPosition(x, y, zoom, flags);
+        m_ppLayerAnim[layer]->SetColorFilter(m_nColorMap);
+        UnlockByName(0, path);
+    }
+    // 6.
+    m_pLayerTransition[layer] = kind;
+    if (kind == 0) {
+        m_ppLayerPrevAnim[layer].reset();
+        m_ppLayerRule[layer].reset();
+    } else {
+        m_pLayerElapsed[layer] = 0;
+        int duration = frames;
+        if (m_bDemo) {
+            // Demo mode pays lost time back, at most a quarter of the transition.
+            duration = std::max((3 * frames + 3) / 4, frames - m_nLagFrames);
+            m_nLagFrames += duration - frames;
+        }
+        m_pLayerDuration[layer] = duration;
+        if (!bAsync) {
+            m_nWaitFrames = duration;
+            SetMode(MODE_LAYER_TRANSITION);
+        }
+    }
+    // 7.
+    ResyncClock();
+    MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight});
+}
+
+void CEngine::MoveLayer(int layer, int dx, int dy, float dZoomX, float dZoomY, int dAngle, int frames, bool bLoop) {
+    if ((AreEffectsOff() || IsSkipping()) && !bLoop) frames = 0;
+    const int layers = std::min(g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()));
+    if (layer < 0 || layer >= layers || !m_ppLayerAnim[layer]) return;
+    m_ppLayerAnim[layer]->StartMotion(dx, dy, dZoomX, dZoomY, dAngle, std::max(frames, 0), bLoop);
+}
+
+void CEngine::DrawAllLayers() {
+    DrawLayers(0);
+    DrawLayers(1);
+}
+
+void CEngine::DrawLayers(int priority) {
+    if (!m_pBits || m_nWidth <= 0 || m_nHeight <= 0) return;
+    const size_t screenPixels = static_cast<size_t>(m_nWidth) * m_nHeight;
+    auto takesPart = [&](const CAnimation* a) {
+        return a && a->m_nUserValue == priority && (!(a->m_nFlags & kLayerFlagThumbnail) || m_bThumbnailRender);
+    };
+
+    const int layers = std::min({g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()),
+                                 static_cast<int>(m_ppLayerPrevAnim.size()), static_cast<int>(m_pLayerTransition.size())});
+    for (int i = 0; i < layers; ++i) {
+        CAnimation* current = m_ppLayerAnim[i].get();
+        CAnimation* outgoing = m_ppLayerPrevAnim[i].get();
+        const bool drawCurrent = takesPart(current);
+        const bool drawOutgoing = takesPart(outgoing);
+        const int kind = m_pLayerTransition[i];
+        const int e = std::max(m_pLayerElapsed[i] - 1, 0);
+        const int d = std::max(m_pLayerDuration[i] - 1, 1);
+        const float ratio = static_cast<float>(e) / static_cast<float>(d);
+
+        if (kind == kTransFade && drawCurrent && drawOutgoing) {
+            // 1. Cross-fade of the two sides over their common area.
+            uint32_t* copy = CopyTarget(m_layerScratch, m_pBits, screenPixels);
+            {
+                CDrawTargetScope scope(*this, copy);
+                outgoing->Draw(0, 0, kUntinted, 0, 0, 0, true);
+            }
+            current->Draw(0, 0, kUntinted, 0, 0, 1, true);
+            RECT r = Union(current->GetBounds(), outgoing->GetBounds());
+            r.left = std::max(r.left, 0);
+            r.top = std::max(r.top, 0);
+            r.right = std::min(r.right, m_nWidth);
+            r.bottom = std::min(r.bottom, m_nHeight);
+            const uint32_t w = static_cast<uint32_t>(ratio * 128.0f);
+            for (int row = r.top; row < r.bottom; ++row) {
+                int left = r.left, right = r.right;
+                ClipToDirtySpan(row, left, right);
+                uint32_t* back = m_pBits + static_cast<size_t>(row) * m_nWidth;
+                const uint32_t* old = copy + static_cast<size_t>(row) * m_nWidth;
+                for (int x = left; x < right; ++x) back[x] = MixBgr(back[x], w, old[x], 128 - w, 7);
+            }
+        } else if ((kind == kTransMask || kind == kTransMaskNegative) && drawCurrent && drawOutgoing) {
+            // 2. Both sides revealed through the rule picture; without one
+            // the layer stays hidden until the transition ends.
+            const CImageBuffer* rule = m_ppLayerRule[i].get();
+            if (rule) {
+                uint32_t* copy = CopyTarget(m_layerScratch, m_pBits, screenPixels);
+                {
+                    CDrawTargetScope scope(*this, copy);
+                    outgoing->Draw(0, 0, kUntinted, 0, 0, 0, false);
+                }
+                current->Draw(0, 0, kUntinted, 0, 0, 1, false);
+                const int t = RuleWidth(m_pLayerVague[i]);
+                const int u = static_cast<int>(static_cast<float>(t + 256) * (1.0f - ratio));
+                if (kind == kTransMask)
+                    BlendRuleImage(copy, rule, u, u - t);
+                else
+                    BlendRuleImage(copy, rule, 255 - u, 255 - u + t);
+            }
+        } else if (kind != 0) {
+            // 3.
+            if (drawOutgoing) DrawLayerTransition(outgoing, i, false, current != nullptr);
+            if (drawCurrent) DrawLayerTransition(current, i, true, outgoing != nullptr);
+        } else if (drawCurrent) {
+            // 4.
+            current->Draw(0, 0, kUntinted, i == m_nSpeakerLayer ? m_nMouthCell : 0, m_nSpeakerId, 0, false);
+        }
+        // 5. Particles lie above the background and under the characters.
+        if (priority == 0 && i == 0) DrawParticles();
+    }
+}
+
+void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, bool bOverlap) {
+    if (!picture || layer < 0 || layer >= static_cast<int>(m_pLayerTransition.size())) return;
+    const int kind = m_pLayerTransition[layer];
+    const float p = Progress(m_pLayerElapsed[layer], m_pLayerDuration[layer]);
+    const float q = bNew ? 1.0f - p : p;
+    const float a = bOverlap ? std::min(2.0f - 2.0f * q, 1.0f) : 1.0f - q;
+    const ARGB colour = static_cast<ARGB>(static_cast<int>(255.0f * a)) << 24 | 0xFFFFFFu;
+    const int tag = bNew ? 1 : 0;
+    const int W = g_nScreenWidth, H = g_nScreenHeight;
+
+    switch (kind) {
+    case kTransFade:
+        picture->Draw(0, 0, colour, 0, 0, tag, false);
+        break;
+    case kTransMoveLeft:
+    case kTransMoveRight: {
+        const int s = ((kind == kTransMoveLeft) == bNew) ? 1 : -1;
+        picture->Draw(static_cast<int>(s * W * q), static_cast<int>(-H * q * (1.0f - q)), colour, 0, 0, tag, false);
+        break;
+    }
+    case kTransTrailLeft:
+    case kTransTrailRight: {
+        // Timed by the script's wait.  Without one (an ASYNC transition) the
+        // trail has nothing to follow: the incoming side stands at its place
+        // and the outgoing one is gone.
+        if (m_nWaitFrames <= 0) {
+            if (bNew) picture->Draw(0, 0, kUntinted, 0, 0, tag, false);
+            break;
+        }
+        static constexpr int kLag[4] = {6, 4, 2, 0};
+        static constexpr uint32_t kAlpha[4] = {63, 127, 191, 255};
+        const int s = ((kind == kTransTrailLeft) == bNew) ? 1 : -1;
+        for (int k = 0; k < 4; ++k) {
+            int64_t u = int64_t{m_nWaitCount} - kLag[k];
+            if (u < 0) continue;
+            if (bNew) u = m_nWaitFrames - u;
+            const int64_t dx = u * W * s / m_nWaitFrames;
+            picture->Draw(static_cast<int>(dx), 0, kAlpha[k] << 24 | 0xFFFFFFu, 0, 0, tag, false);
+        }
+        break;
+    }
+    case kTransScrollUp:
+    case kTransScrollDown: {
+        const int s = ((kind == kTransScrollUp) == bNew) ? 1 : -1;
+        picture->Draw(0, static_cast<int>(s * H * q), colour, 0, 0, tag, false);
+        break;
+    }
+    case kTransScrollLeft:
+    case kTransScrollRight: {
+        const int s = ((kind == kTransScrollLeft) == bNew) ? 1 : -1;
+        picture->Draw(static_cast<int>(s * W * q), 0, colour, 0, 0, tag, false);
+        break;
+    }
+    case kTransMask:
+    case kTransMaskNegative: {
+        const CImageBuffer* rule = m_ppLayerRule[layer].get();
+        if (!rule || !m_pBits) break;
+        const uint32_t* copy = CopyTarget(m_layerScratch, m_pBits, static_cast<size_t>(m_nWidth) * m_nHeight);
+        picture->Draw(0, 0, kUntinted, 0, 0, 0, false);
+        const int t = RuleWidth(m_pLayerVague[layer]);
+        const int u = static_cast<int>(static_cast<float>(t + 256) * (1.0f - p));
+        const int w = kind == kTransMask ? u : 255 - u;
+        const int v = kind == kTransMask ? u - t : 255 - u + t;
+        BlendRuleImage(copy, rule, bNew ? w : v, bNew ? v : w);
+        break;
+    }
+    default:
+        // Scales and blinds are shaped by the per-picture hook.
+        picture->Draw(0, 0, kUntinted, 0, 0, tag, false);
+        break;
+    }
+}
+
+void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high) {
+    if (!copy || !rule || !rule->HasPixels() || !m_pBits) return;
+    uint8_t ramp[256];
+    for (int r = 0; r < 256; ++r) {
+        int h;
+        if (high == low)
+            h = r >= low ? 255 : 0;  // an edge without width
+        else
+            h = static_cast<int>(int64_t{255} * (r - low) / (high - low));
+        ramp[r] = static_cast<uint8_t>(std::clamp(h, 0, 255));
+    }
+    const int rows = std::min(m_nHeight, rule->m_nHeight);
+    const int columns = std::min(m_nWidth, rule->m_nWidth);
+    for (int y = 0; y < rows; ++y) {
+        int left = 0, right = columns;
+        ClipToDirtySpan(y, left, right);
+        uint32_t* back = m_pBits + static_cast<size_t>(y) * m_nWidth;
+        const uint32_t* src = copy + static_cast<size_t>(y) * m_nWidth;
+        for (int x = left; x < right; ++x) {
+            const uint32_t h = ramp[rule->PixelAt(x, y) >> 24];
+            if (h > 252) {
+                back[x] = src[x];
+            } else if (h >= 4) {
+                back[x] = MixBgr(back[x], 256 - h, src[x], h, 8);
+            }
+        }
+    }
+}
+
+void CEngine::ClearScene() {
+    // 1.
+    SetScreenEffect(0);
+    m_nColorMap = 0;
+    SetMode(MODE_RUN);
+    ClearMessage(false);
+    // 2.
+    m_choices.clear();
+    m_pCustomChoiceLayout.reset();
+    // 3.
+    m_nMouthCell = 0;
+    m_nSpeakerLayer = -1;
+    m_nSpeakerId = 0;
+    m_bWindowShown = false;
+    m_bDateWindow = false;
+    m_nWindowFade = 0;
+    m_nMenuFade = 0;
+    m_nDateFade = 0;
+    m_nChoiceFade = 0;
+    m_nAutoCount = 0;
+    // 4. The arrays may not exist yet (the engine's constructor resets the
+    // game before its initialisation makes them).
+    for (auto& picture : m_ppLayerAnim) picture.reset();
+    for (auto& picture : m_ppLayerPrevAnim) picture.reset();
+    for (auto& rule : m_ppLayerRule) rule.reset();
+    std::fill(m_pLayerTransition.begin(), m_pLayerTransition.end(), 0);
+    std::fill(m_pLayerAlpha.begin(), m_pLayerAlpha.end(), 255);
+    // 5.
+    for (auto& face : m_pFaces) face.reset();
+    for (auto& face : m_strFace) face.clear();
+}
+
+void CEngine::ResetVariables() {
+    // 1.
+    m_nTextSpeedBase = num::Atoi(GetParameter("テキスト速度", "3"));
+    // 2.
+    m_nMonth = 1;
+    m_nDay = 1;
+    // 3.
+    std::erase_if(m_mapIntVars, [](const auto& entry) { return !entry.second.m_bShared; });
+    // 4.
+    m_mapEventFlags.clear();
+    // 5. The meter's fixed face.
+    g_nFixedMug = -1;
+    // 6.
+    m_pReturnSnapshot.clear();
+}
+
+void CEngine::ResetGame() {
+    // 1.
+    ClearScene();
+    // 2.
+    m_nPos = 0;
+    m_nSubPos = 0;
+    m_nWaitCount = 0;
+    m_nWaitFrames = 0;
+    m_nMode = MODE_RUN;
+    m_bClickCancel = false;
+    m_bDemo = false;
+    m_bOpeningScript = false;
+    m_bWindowHidden = false;
+    m_strLastVoice.clear();
+    m_strSaveTitle.clear();
+    m_strSpeakerName.clear();
+    // 3.
+    SetWindowLayout(0);
+    m_bSkip = false;
+    m_bAuto = false;
+    m_bPageWasRead = false;
+    // 4.
+    m_gosubStack.clear();
+    m_backlog.clear();
+    m_callStack.clear();
+    // 5.
+    ResetVariables();
+    // 6.
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_csSound);
+        if (m_pSoundDevice) {
+            StopStream(kSoundChannelMusic);
+            StopStream(kSoundChannelVoice);
+            for (const auto& entry : m_mapLoopFiles) StopStream(entry.first);
+        }
+        m_mapLoopFiles.clear();
+    }
+    DeleteScript(m_pScript);
+    m_pSkipToScript = nullptr;
+    m_nSkipToRow = 0;
+    for (SOUND_CHANNEL& ch : m_channels) {
+        ch.m_nFadeOutTicks = 0;
+        ch.m_nFadeOutLength = 0;
+        ch.m_nVolumeFadeTicks = 0;
+        ch.m_nVolumeFadeLength = 0;
+    }
+    // 7.
+    ResyncClock();
+}
