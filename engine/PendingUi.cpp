@@ -6,7 +6,6 @@ void CEngine::OpenSystemScreen(int) {}
 void CEngine::DrawMenu(int, int) {}
 void CEngine::DrawSystemScreen(int, int) {}
 void CEngine::DrawPrompt(int, int) {}
-void CEngine::DrawHighlightBar(int, int, int, int) {}
 
 // The prompt's and the system screens' own input.
 void CEngine::PromptMouseMove(uint32_t, int, int) {}

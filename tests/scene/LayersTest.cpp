@@ -4,17 +4,21 @@
 // state (also before the layer arrays exist), and IMG from a parsed script.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Settings.h"
+#include "media/ArcFileSystem.h"
+#include "media/HostPath.h"
 #include "media/Animation.h"
 #include "media/ImageBuffer.h"
 #include "script/ScriptData.h"
 #include "script/ScriptParser.h"
 #include "support/DisplayFakes.h"
 #include "support/ImageFixtures.h"
+#include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 
 namespace {
@@ -41,21 +45,26 @@ public:
     std::vector<Call> calls;
 };
 
+// The seven layer arrays, as the engine's initialisation makes them.
+void MakeLayerArrays(CEngine& engine) {
+    g_nLayerCount = 7;
+    engine.m_ppLayerAnim.resize(7);
+    engine.m_ppLayerPrevAnim.resize(7);
+    engine.m_ppLayerRule.resize(7);
+    engine.m_pLayerTransition.assign(7, 0);
+    engine.m_pLayerElapsed.assign(7, 0);
+    engine.m_pLayerDuration.assign(7, 0);
+    engine.m_pLayerVague.assign(7, 0);
+    engine.m_pLayerAlpha.assign(7, 255);
+}
+
 std::vector<uint32_t> Solid(int w, int h, uint32_t c) { return std::vector<uint32_t>(static_cast<size_t>(w) * h, c); }
 
 class Layers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fakes.Create(engine, kW, kH));
-        g_nLayerCount = 7;
-        engine.m_ppLayerAnim.resize(7);
-        engine.m_ppLayerPrevAnim.resize(7);
-        engine.m_ppLayerRule.resize(7);
-        engine.m_pLayerTransition.assign(7, 0);
-        engine.m_pLayerElapsed.assign(7, 0);
-        engine.m_pLayerDuration.assign(7, 0);
-        engine.m_pLayerVague.assign(7, 0);
-        engine.m_pLayerAlpha.assign(7, 255);
+        MakeLayerArrays(engine);
         folder.Write("a.png", testsupport::BuildPngRgba(kW, kH, Solid(kW, kH, kA)));
         folder.Write("b.png", testsupport::BuildPngRgba(kW, kH, Solid(kW, kH, kB)));
         folder.Write("dot.png", testsupport::BuildPngRgba(2, 2, Solid(2, 2, 0xFFFFFFFF)));
@@ -451,6 +460,44 @@ TEST_F(Layers, ImgFromAParsedScript) {
     EXPECT_EQ(engine.m_pLayerTransition[3], 18);
     EXPECT_TRUE(engine.m_ppLayerRule[3]);
     EXPECT_EQ(engine.m_pLayerVague[3], 30);
+}
+
+// The demo's opening shows its background, then its character over it.
+TEST(DemoLayers, TheOpeningShowsTheMansionAndTheGirl) {
+    test::SettingsGlobals globals;
+    test::DisplayFakes fakes;
+    GetArcFileSystem()->UnmountAll();
+    hostpath::SetGameFolder(DEMO_GAME_DIR);
+    {
+        CEngine engine;
+        ASSERT_TRUE(fakes.Create(engine, 800, 600));
+        ASSERT_TRUE(engine.LoadSettings());
+        MakeLayerArrays(engine);
+        engine.RunOpeningScript();
+        bool sawFade = false;
+        for (int frame = 0; frame < 20000 && !engine.m_ppLayerAnim[1]; ++frame) {
+            engine.StepScript(1, 0, 0);
+            sawFade = sawFade || engine.m_nMode == MODE_LAYER_TRANSITION;
+            if (engine.m_nMode == MODE_CLICK_LINE || engine.m_nMode == MODE_CLICK_PAGE) {
+                engine.ClearMessage(false);
+                engine.SetMode(MODE_RUN);
+            }
+        }
+        EXPECT_TRUE(sawFade);
+        ASSERT_TRUE(engine.m_ppLayerAnim[0]);
+        ASSERT_TRUE(engine.m_ppLayerAnim[1]);
+        EXPECT_EQ(engine.m_ppLayerAnim[0]->m_nWidth, 800);
+        EXPECT_EQ(engine.m_ppLayerAnim[1]->m_nWidth, 240);
+        EXPECT_EQ(engine.m_ppLayerAnim[1]->GetLeft(), 280);
+        for (int i = 0; i < 40; ++i) engine.StepScript(1, 0, 0);
+        engine.MarkDirty(RECT{0, 0, 800, 600});
+        engine.DrawAllLayers();
+        // The sky at the top left is the background's, opaque.
+        EXPECT_EQ(engine.m_pBits[10] >> 24, 0xFFu);
+        EXPECT_NE(engine.m_pBits[10] & 0xFFFFFF, 0u);
+    }
+    GetArcFileSystem()->UnmountAll();
+    hostpath::SetGameFolder(std::filesystem::current_path().string());
 }
 
 }  // namespace

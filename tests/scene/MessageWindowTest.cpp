@@ -318,6 +318,11 @@ TEST_F(Choices, FramesByHoverAndRowsCentred) {
     EXPECT_EQ(Pixel(294 + 3, 106 + 3), kWhite) << Dump("choices");
     EXPECT_EQ(Pixel(294 + 2, 106 + 3), 0xFF000000u);
     EXPECT_EQ(Pixel(288 + 3, 142 + 3), kGrey);
+    // The hovered row's bar: white at alpha 0xC0, clear at its ends.
+    EXPECT_NEAR(static_cast<int>(Pixel(150, 150) & 0xFF), 0xC0, 2);
+    EXPECT_EQ(Pixel(150, 120), 0xFF000000u);
+    EXPECT_LT(static_cast<int>(Pixel(100, 150) & 0xFF), 0x10);
+    EXPECT_EQ(Pixel(500, 150), 0xFF000000u);
     // Half faded: frames drawn, rows not yet.
     engine.m_nChoiceFade = g_nWindowFadeFrames / 2;
     Draw();
