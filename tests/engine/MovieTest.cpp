@@ -81,11 +81,13 @@ TEST_F(MoviePlayback, PlaysLetterboxedInTheWindowAndNoticesItsEnd) {
     EXPECT_EQ(h.platform.window.Pixel(w / 2, hgt / 2), plat::TestMoviePlayer::FrameColour(2));
     EXPECT_EQ(player.Log().frames, 3);
     EXPECT_TRUE(Engine().m_bMovieEndPosted);
-    h.RunFrames(3);
-    EXPECT_EQ(player.Log().frames, 3);
 
-    // Leaving the movie mode closes the movie.
-    Engine().SetMode(MODE_TITLE);
+    // The notice is the player's decision: the movie mode ends (to the
+    // script or the title) and leaving it closes the movie.
+    h.RunFrames(1);
+    EXPECT_NE(Engine().m_nMode, MODE_MOVIE);
+    EXPECT_EQ(player.Log().frames, 3);
+    EXPECT_EQ(player.Log().stops, 1);
     EXPECT_EQ(player.Log().closes, 1);
     EXPECT_EQ(Engine().m_pMovie, nullptr);
     EXPECT_FALSE(Engine().m_bMovieOpen);
@@ -135,6 +137,12 @@ TEST_F(MoviePlayback, WithoutAMovieServiceTheModeStillStarts) {
     EXPECT_EQ(Engine().m_pMovie, nullptr);
     EXPECT_TRUE(player.Log().opened.empty());
     EXPECT_TRUE(player.Log().refused.empty());
+    // The mode lasts until the player decides.
+    h.RunFrames(2);
+    EXPECT_EQ(Engine().m_nMode, MODE_MOVIE);
+    h.Key(plat::VK_RETURN);
+    h.RunFrames(1);
+    EXPECT_NE(Engine().m_nMode, MODE_MOVIE);
 }
 
 TEST_F(MoviePlayback, OpeningMovie) {
