@@ -347,7 +347,10 @@ void CEngine::ResetVariables() {
     std::erase_if(m_mapIntVars, [](const auto& entry) { return !entry.second.m_bShared; });
     // 4.
     m_mapEventFlags.clear();
-    // 5. The meter's fixed face.
+    // 5.
+    g_bMeterOn = false;
+    g_bIconSelectBusy = false;
+    g_szMeterCaption[0] = '\0';
     g_nFixedMug = -1;
     // 6.
     m_pReturnSnapshot.clear();

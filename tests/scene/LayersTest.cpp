@@ -415,8 +415,16 @@ TEST_F(Layers, ResetGameKeepsSharedVariables) {
     engine.m_bSkip = true;
     engine.m_bDemo = true;
     engine.m_strSaveTitle = "t";
+    g_bMeterOn = true;
+    g_bIconSelectBusy = true;
+    g_szMeterCaption[0] = 'x';
+    g_nFixedMug = 3;
     Put("a.png", 0, 1, 30);
     engine.ResetGame();
+    EXPECT_FALSE(g_bMeterOn);
+    EXPECT_FALSE(g_bIconSelectBusy);
+    EXPECT_EQ(g_szMeterCaption[0], '\0');
+    EXPECT_EQ(g_nFixedMug, -1);
     EXPECT_EQ(engine.GetVariable("shared"), 5);
     EXPECT_EQ(engine.m_mapIntVars.count("local"), 0u);
     EXPECT_FALSE(engine.TestFlag("ev", 3));
