@@ -29,14 +29,7 @@ void RunTransition(benchmark::State& state, int kind, int vague, int layers) {
     CEngine engine;
     fakes.Create(engine, kW, kH);
     g_nLayerCount = 7;
-    engine.m_ppLayerAnim.resize(7);
-    engine.m_ppLayerPrevAnim.resize(7);
-    engine.m_ppLayerRule.resize(7);
-    engine.m_pLayerTransition.assign(7, 0);
-    engine.m_pLayerElapsed.assign(7, 0);
-    engine.m_pLayerDuration.assign(7, 0);
-    engine.m_pLayerVague.assign(7, 0);
-    engine.m_pLayerAlpha.assign(7, 255);
+    engine.CreateLayerArrays();
     WriteSolid(folder, "a.png", 0xFF0064C8);
     WriteSolid(folder, "b.png", 0xFFC86400);
     std::vector<uint32_t> rule(static_cast<size_t>(kW) * kH);

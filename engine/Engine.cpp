@@ -105,19 +105,7 @@ bool CEngine::Initialize(plat::IWindow* window) {
     m_nWaitIconTime = 0;
 
     // 10. The layer arrays.
-    const int layers = std::clamp(g_nLayerCount, 1, kMaxLayerCount);
-    g_nLayerCount = layers;
-    m_ppLayerAnim.clear();
-    m_ppLayerPrevAnim.clear();
-    m_ppLayerRule.clear();
-    m_ppLayerAnim.resize(layers);
-    m_ppLayerPrevAnim.resize(layers);
-    m_ppLayerRule.resize(layers);
-    m_pLayerTransition.assign(layers, 0);
-    m_pLayerElapsed.assign(layers, 0);
-    m_pLayerDuration.assign(layers, 0);
-    m_pLayerVague.assign(layers, 0);
-    m_pLayerAlpha.assign(layers, 255);
+    CreateLayerArrays();
 
     // 11. The layouts the engine always has (a missing one is empty, with the
     // loader's message).

@@ -651,6 +651,8 @@ public:
     // Blends copy over the drawing target through the rule's alpha mapped by
     // a ramp from low (0) to high (255), within the dirty spans.
     void BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high);
+    // The layer arrays, g_nLayerCount long (held to 1..kMaxLayerCount), empty.
+    void CreateLayerArrays();
     // The per-game variables back to a new game's.
     void ResetVariables();
     // The particles of the screen effect, over the background (empty until

@@ -65,6 +65,22 @@ uint32_t* CopyTarget(std::vector<uint32_t>& scratch, const uint32_t* bits, size_
 
 }  // namespace
 
+void CEngine::CreateLayerArrays() {
+    const int layers = std::clamp(g_nLayerCount, 1, kMaxLayerCount);
+    g_nLayerCount = layers;
+    m_ppLayerAnim.clear();
+    m_ppLayerPrevAnim.clear();
+    m_ppLayerRule.clear();
+    m_ppLayerAnim.resize(layers);
+    m_ppLayerPrevAnim.resize(layers);
+    m_ppLayerRule.resize(layers);
+    m_pLayerTransition.assign(layers, 0);
+    m_pLayerElapsed.assign(layers, 0);
+    m_pLayerDuration.assign(layers, 0);
+    m_pLayerVague.assign(layers, 0);
+    m_pLayerAlpha.assign(layers, 255);
+}
+
 void CEngine::SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
                             int x, int y, float zoom, int flags, int priority, bool bAsync,
                             const std::string& rulePath, int vague) {

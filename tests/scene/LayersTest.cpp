@@ -48,14 +48,7 @@ public:
 // The seven layer arrays, as the engine's initialisation makes them.
 void MakeLayerArrays(CEngine& engine) {
     g_nLayerCount = 7;
-    engine.m_ppLayerAnim.resize(7);
-    engine.m_ppLayerPrevAnim.resize(7);
-    engine.m_ppLayerRule.resize(7);
-    engine.m_pLayerTransition.assign(7, 0);
-    engine.m_pLayerElapsed.assign(7, 0);
-    engine.m_pLayerDuration.assign(7, 0);
-    engine.m_pLayerVague.assign(7, 0);
-    engine.m_pLayerAlpha.assign(7, 255);
+    engine.CreateLayerArrays();
 }
 
 std::vector<uint32_t> Solid(int w, int h, uint32_t c) { return std::vector<uint32_t>(static_cast<size_t>(w) * h, c); }
