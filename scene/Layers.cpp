@@ -48,12 +48,13 @@ RECT Union(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
-// B, G, R = (a x wa + b x wb) >> shift per channel; the alpha byte stays
-// that of a.
-uint32_t MixBgr(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb, int shift) {
-    uint32_t out = a & 0xFF000000u;
-    for (int at = 0; at < 24; at += 8) out |= ((((a >> at) & 0xFF) * wa + ((b >> at) & 0xFF) * wb) >> shift) << at;
-    return out;
+// B, G, R = (a x wa + b x wb) >> shift per channel, for wa + wb = 2^shift
+// and shift <= 8; the alpha byte stays that of a.  Blue and red go through
+// one multiplication each side: neither can carry into the other.
+inline uint32_t MixBgr(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb, int shift) {
+    const uint32_t rb = (((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb) >> shift) & 0xFF00FFu;
+    const uint32_t g = (((a & 0xFF00u) * wa + (b & 0xFF00u) * wb) >> shift) & 0xFF00u;
+    return (a & 0xFF000000u) | rb | g;
 }
 
 // The drawing target as it is now, into the scratch buffer.
