@@ -2,10 +2,7 @@
 // builds them: none is created yet.
 #include "engine/Engine.h"
 
-CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
-CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
 CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
 CScreen* CreateDateScreen(CEngine*, const char*) { return nullptr; }
-void ResetTitleState() {}
 // No icon-selection screen yet: never busy.
 bool g_bIconSelectBusy = false;

@@ -13,6 +13,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "platform/TextCodec.h"
+#include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -24,6 +25,7 @@ protected:
         plat::SetAudio(&audio);
         std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoGame() override { plat::SetAudio(nullptr); }
 

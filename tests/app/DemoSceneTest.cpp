@@ -6,6 +6,7 @@
 
 #include "media/Animation.h"
 #include "platform/Audio.h"
+#include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -17,6 +18,7 @@ protected:
         plat::SetAudio(&audio);
         std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoScene() override { plat::SetAudio(nullptr); }
 

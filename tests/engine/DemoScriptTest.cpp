@@ -13,6 +13,7 @@
 #include "media/ArcFileSystem.h"
 #include "media/HostPath.h"
 #include "script/ScriptParser.h"
+#include "support/DemoStory.h"
 #include "support/DisplayFakes.h"
 #include "support/SettingsGlobals.h"
 
@@ -56,8 +57,9 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     engine.m_pScriptProbe = &order;
     order.engine = &engine;
     ASSERT_TRUE(engine.LoadSettings());
-    engine.RunOpeningScript();
-    ASSERT_TRUE(engine.m_bOpeningScript);
+    // The story as the title starts it.
+    ASSERT_TRUE(test::StartDemoStory(engine));
+    EXPECT_FALSE(engine.m_bOpeningScript);
     EXPECT_EQ(engine.m_strScript, "scenario\\mainScript.adv");
 
     int choices = 0;
@@ -89,11 +91,15 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     EXPECT_EQ(order.lastValues["knock"], 3);
     EXPECT_EQ(order.lastValues["met"], 1);
     EXPECT_EQ(order.lastValues["route"], choice + 1);
-    const std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",
-                                               "scenario\\mainScript.adv", "scenario\\hall.adv",
-                                               "scenario\\mainScript.adv"};
+    // The study (the first choice) is a scene of its own.
+    std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv", "scenario\\mainScript.adv",
+                                         "scenario\\hall.adv", "scenario\\mainScript.adv"};
+    if (choice == 0)
+        expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",  "scenario\\mainScript.adv",
+                    "scenario\\study.adv",      "scenario\\mainScript.adv", "scenario\\hall.adv",
+                    "scenario\\mainScript.adv"};
     EXPECT_EQ(order.scripts, expected);
-    // The end of the opening script leads to the title.
+    // The end of the story leads to the title.
     EXPECT_FALSE(engine.m_pScript);
     EXPECT_TRUE(engine.m_callStack.empty());
     EXPECT_EQ(engine.m_nMode, MODE_TITLE);

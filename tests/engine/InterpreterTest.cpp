@@ -75,6 +75,10 @@ protected:
         probe.engine = engine.get();
         // Text without a typing wait: the traces count items, not characters.
         engine->SetTextSpeedBase(0);
+        // The logo and the title the game's end and start lead to (empty, so
+        // no layout is reported missing).
+        folder.Write("system/logo/bg.scn", "");
+        folder.Write("system/title/bg.scn", "");
     }
     void TearDown() override { engine->m_pScriptProbe = nullptr; }
 

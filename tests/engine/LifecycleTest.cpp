@@ -139,6 +139,8 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
                             "system\\window\\message.scn ファイルが開けません",
                             "system\\window\\date.scn ファイルが開けません",
                             "system\\window\\click.scn ファイルが開けません",
+                            // the start without an opening script: the logo screen
+                            "system\\logo\\bg.scn ファイルが開けません",
                         }));
     // Choice and meter layouts only where they exist, without a message.
     for (int n = 0; n < kSelectLayoutCount; ++n) EXPECT_EQ(engine->m_pSelectLayouts[n] != nullptr, n == 3) << n;

@@ -16,6 +16,7 @@
 #include "media/ImageBuffer.h"
 #include "script/ScriptData.h"
 #include "script/ScriptParser.h"
+#include "support/DemoStory.h"
 #include "support/DisplayFakes.h"
 #include "support/ImageFixtures.h"
 #include "support/SettingsGlobals.h"
@@ -474,7 +475,7 @@ TEST(DemoLayers, TheOpeningShowsTheMansionAndTheGirl) {
         ASSERT_TRUE(fakes.Create(engine, 800, 600));
         ASSERT_TRUE(engine.LoadSettings());
         MakeLayerArrays(engine);
-        engine.RunOpeningScript();
+        ASSERT_TRUE(test::StartDemoStory(engine));
         bool sawFade = false;
         for (int frame = 0; frame < 20000 && !engine.m_ppLayerAnim[1]; ++frame) {
             engine.StepScript(1, 0, 0);

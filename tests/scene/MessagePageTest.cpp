@@ -16,6 +16,7 @@
 #include "media/SceneLayout.h"
 #include "script/ScriptData.h"
 #include "script/ScriptParser.h"
+#include "support/DemoStory.h"
 #include "support/DisplayFakes.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -567,7 +568,7 @@ TEST(DemoPage, TheFirstPageOfTheDemoIsLaidOutInItsWindow) {
         engine.CreateFonts();
         engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "system\\window\\window.scn"));
         EXPECT_EQ(engine.GetTextArea(), (RECT{60, 446, 740, 554}));
-        engine.RunOpeningScript();
+        ASSERT_TRUE(test::StartDemoStory(engine));
         for (int frame = 0; frame < 5000 && engine.m_nMode != MODE_CLICK_PAGE; ++frame) engine.StepScript(1, 0, 0);
         ASSERT_EQ(engine.m_nMode, MODE_CLICK_PAGE);
         ASSERT_EQ(engine.m_nLine, 2);

@@ -8,6 +8,7 @@
 
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -20,6 +21,7 @@ protected:
         plat::SetAudio(&audio);
         std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoInput() override { plat::SetAudio(nullptr); }
 
@@ -45,7 +47,7 @@ protected:
     TestHarness h;
 };
 
-// The demo plays its scenario as the opening script, and the player's first
+// With its story as the opening script, the player's first
 // click ends an opening script: the game goes to the title.
 TEST_F(DemoInput, TheFirstClickEndsTheOpeningScript) {
     Start();

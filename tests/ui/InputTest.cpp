@@ -200,6 +200,7 @@ TEST_F(Input, WhileSkippingAClickOrKeyOnlyStopsSkipping) {
 TEST_F(Input, TheOpeningScriptEndsAtAClickOrKey) {
     for (bool key : {false, true}) {
         engine.m_bOpeningScript = true;
+        engine.SetScreen(nullptr);  // the title the first round opened
         engine.m_nMode = MODE_CLICK_LINE;
         if (key)
             engine.OnKeyDown(plat::VK_RETURN, 1, 0);
