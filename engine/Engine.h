@@ -719,8 +719,8 @@ public:
     bool m_bDemo = false;
     std::string m_strDemoSkipLabel;
 
-    // ==== scene-replay gallery (not built yet) ====
-    bool m_bReplay = false;
+    // ==== scene-replay gallery (screens/FlashbackScreen.cpp) ====
+    bool m_bReplay = false;  // a scene replay runs, or its gallery is open after one
 
     // ==== dialogs and hero name (not built yet) ====
     std::string m_strHeroSurname;

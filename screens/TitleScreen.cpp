@@ -59,9 +59,12 @@ bool AskHeroName(E* engine) {
         return true;
 }
 
-// A web address from the settings, in the system's browser (the platform
-// opens http and https addresses only).
-void OpenWebAddress(const std::string&) {}
+// A web address from the settings, in the system's browser.  The platform
+// opens http and https addresses only: a cell naming a program, a document or
+// "file:///" opens nothing.
+void OpenWebAddress(const std::string& address) {
+    if (!address.empty()) plat::Get().Urls().Open(address);
+}
 
 }  // namespace
 
