@@ -109,14 +109,17 @@ void CGalleryScreen::LoadThumbnails(int page) {
     MarkScreenDirty();
 }
 
+void CGalleryScreen::DrawThumbnail(int i) {
+    if (i < 0 || i >= m_nThumbCount) return;
+    const long long e = static_cast<long long>(*m_pnPage) * m_nThumbCount + i;
+    if (e >= 0 && e < EntryCount() && EntryFlags(static_cast<int>(e)) == 0) return;  // locked: hidden
+    CImageBuffer* thumb = m_ppThumbs[static_cast<size_t>(i)].get();
+    const RECT r = m_pLayout->GetItemRect(NumberedName("サムネイル%d", i));
+    if (thumb) thumb->Blit(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, kWhite);
+}
+
 void CGalleryScreen::DrawThumbnails() {
-    for (int i = 0; i < m_nThumbCount; ++i) {
-        const long long e = static_cast<long long>(*m_pnPage) * m_nThumbCount + i;
-        if (e >= 0 && e < EntryCount() && EntryFlags(static_cast<int>(e)) == 0) continue;  // locked: hidden
-        CImageBuffer* thumb = m_ppThumbs[static_cast<size_t>(i)].get();
-        const RECT r = m_pLayout->GetItemRect(NumberedName("サムネイル%d", i));
-        if (thumb) thumb->Blit(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, kWhite);
-    }
+    for (int i = 0; i < m_nThumbCount; ++i) DrawThumbnail(i);
 }
 
 void CGalleryScreen::DrawCursorPicture() {

@@ -63,7 +63,8 @@ protected:
     // Records the page and loads its thumbnails (locked entries too; the
     // blank picture past the end); the whole screen dirty.
     void LoadThumbnails(int page);
-    // The thumbnails (locked entries hidden), then the cursor picture.
+    // The thumbnail of a position (nothing for a locked entry), and all of them.
+    void DrawThumbnail(int position);
     void DrawThumbnails();
     void DrawCursorPicture();
     // The position under the point (the last containing one); -1 none.

@@ -10,8 +10,10 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "screens/AlbumScreen.h"
 #include "screens/FlashbackScreen.h"
 #include "screens/Gallery.h"
+#include "screens/MusicScreen.h"
 
 const char* const TITLE_ITEMS[kTitleItemCount] = {
     "スタート", "コンティニュー", "コンフィグ", "アルバム", "フラッシュバック", "ミュージック", "おまけ", "終了",
@@ -235,8 +237,14 @@ int CTitleScreen::Update(int ticks, int, int) {
         case TITLE_COSTUME:
             StartScript(m_pEngine, "衣装スクリプト", "scenario\\costume.adv");
             break;
+        case TITLE_ALBUM:
+            m_pEngine->SetScreen(new CAlbumScreen(m_pEngine));
+            break;
         case TITLE_FLASHBACK:
             m_pEngine->SetScreen(new CFlashbackScreen(m_pEngine, true));
+            break;
+        case TITLE_MUSIC:
+            m_pEngine->SetScreen(new CMusicScreen(m_pEngine));
             break;
         default:
             break;
@@ -304,14 +312,13 @@ void CTitleScreen::Decide() {
         m_pEngine->PlaySystemSE("決定SE");
         m_pEngine->OpenSystemScreen(4);
         break;
+    case TITLE_ALBUM:
     case TITLE_FLASHBACK:
+    case TITLE_MUSIC:
         // The gallery opens after the fade; the title music plays on.
         m_pEngine->PlaySystemSE("決定SE");
         m_nState = 2;
         m_nFadeCount = 0;
-        break;
-    case TITLE_ALBUM:
-    case TITLE_MUSIC:
         break;
     case TITLE_EXTRAS:
         if (!m_pExtrasLayout) return;

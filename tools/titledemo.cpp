@@ -1,13 +1,14 @@
 // titledemo: draws the pictures of the demo game's logo, title and gallery
 // screens: the two start-up logos, the title page and its extras page with
 // their highlighted labels, and the scene-replay gallery (background, tabs,
-// buttons, rate digits, cursor, blank and scene thumbnails).
+// buttons, rate digits, cursor, blank and scene thumbnails), the CG album
+// (the same, and the picture view's overlay) and the music room.
 //
 //   titledemo FOLDER
 //
 // FOLDER is the generated part of the system archive: FOLDER/logo/...,
-// FOLDER/title/..., FOLDER/flashback/....  The layouts that place these
-// pictures are demo/text/system/{logo,title,flashback}/*.scn; the positions
+// FOLDER/title/..., FOLDER/flashback/..., FOLDER/album/..., FOLDER/music/....  The layouts that place these
+// pictures are demo/text/system/{logo,title,flashback,album,music}/*.scn; the positions
 // below are theirs.  Everything is drawn from shapes and text, so the same
 // program always gives the same files.
 #include <cmath>
@@ -154,24 +155,30 @@ Canvas Digits(TextPen& pen) {
     return c;
 }
 
-Canvas Cursor() {
-    Canvas c(kThumbW, kThumbH);
-    c.Paint(RoundFrame(0, 0, kThumbW, kThumbH, 6, 4), kAmber, 240);
-    c.Paint(RoundFrame(5, 5, kThumbW - 5, kThumbH - 5, 3, 1.5), kGlow, 120);
+Canvas Cursor(int w = kThumbW, int h = kThumbH) {
+    Canvas c(w, h);
+    c.Paint(RoundFrame(0, 0, w, h, 6, 4), kAmber, 240);
+    c.Paint(RoundFrame(5, 5, w - 5, h - 5, 3, 1.5), kGlow, 120);
     return c;
 }
 
-Canvas Blank(TextPen& pen) {
-    Canvas c(kThumbW, kThumbH);
-    c.Fill(0, 0, kThumbW, kThumbH, Rgb{20, 22, 40});
-    for (int x = -kThumbH; x < kThumbW; x += 24) c.Paint(Segment(x, kThumbH, x + kThumbH, 0, 1.0), kDim, 40);
-    pen.DrawCentred(c, kThumbW / 2.0, (kThumbH - pen.Em()) / 2.0, "― 未読 ―", kDim);
+Canvas Blank(TextPen& pen, const char* label, int w = kThumbW, int h = kThumbH) {
+    Canvas c(w, h);
+    c.Fill(0, 0, w, h, Rgb{20, 22, 40});
+    for (int x = -h; x < w; x += 24) c.Paint(Segment(x, h, x + h, 0, 1.0), kDim, 40);
+    pen.DrawCentred(c, w / 2.0, (h - pen.Em()) / 2.0, label, kDim);
     return c;
 }
 
 // Small scenes of the demo's story: the mansion, the hall's candle, the study's diary.
 Canvas Thumb(int scene) {
     Canvas c = Night(kThumbW, kThumbH);
+    if (scene == 3) {  // the girl of the hall, for the album
+        c.Paint(Ellipse(120, 70, 26, 30), Rgb{230, 210, 190});
+        c.Paint(Ellipse(120, 58, 34, 26), Rgb{30, 24, 40});
+        c.Paint(Polygon({{80, 180}, {95, 105}, {145, 105}, {160, 180}}), Rgb{90, 40, 60});
+        return c;
+    }
     switch (scene) {
     case 0:
         c.Paint(Ellipse(120, 220, 200, 80), Rgb{16, 18, 34});
@@ -189,6 +196,65 @@ Canvas Thumb(int scene) {
         c.Paint(Segment(120, 40, 120, 110, 2.0), Rgb{40, 20, 16});
         for (int i = 0; i < 4; ++i) c.Paint(Segment(135, 60 + i * 12, 180, 70 + i * 12, 1.0), Rgb{230, 220, 200}, 160);
         break;
+    }
+    return c;
+}
+
+// ---- CG album (album/bg.scn, album/image.scn) ----
+// The thumbnail view is laid out as the scene-replay gallery's; the picture
+// view's overlay has 前 (20, 540)-(120, 576), 次 (680, 540)-(780, 576) and
+// 戻る (660, 24)-(760, 60).
+const Box4 kViewPrev{20, 540, 120, 576}, kViewNext{680, 540, 780, 576};
+
+Canvas Overlay(TextPen& pen, bool lit) {
+    Canvas c(kW, kH);
+    Button(c, pen, kViewPrev, "前の絵", lit);
+    Button(c, pen, kViewNext, "次の絵", lit);
+    Button(c, pen, kBack, "戻る", lit);
+    return c;
+}
+
+// ---- music room (music/bg.scn) ----
+// Thumbnails 160 x 120 at (40, 130), (220, 130), (40, 270); the list ファイル
+// (400, 130)-(760, 178), two rows of 24; 再生 (400, 200)-(500, 236), 停止
+// (520, 200)-(620, 236), 前の曲 (400, 250)-(500, 286), 次の曲 (520, 250)-(620, 286);
+// the picture 画像 at (400, 320)-(560, 440); 戻る and the rate as in the gallery.
+constexpr int kMusicThumbW = 160, kMusicThumbH = 120;
+const Box4 kMusicThumbs[3] = {{40, 130, 200, 250}, {220, 130, 380, 250}, {40, 270, 200, 390}};
+const Box4 kPlay{400, 200, 500, 236}, kStop{520, 200, 620, 236}, kPrevTrack{400, 250, 500, 286},
+    kNextTrack{520, 250, 620, 286};
+
+Canvas MusicBackground(TextPen& heading, TextPen& pen) {
+    Canvas c = Night(kW, kH, Rgb{10, 12, 30}, Rgb{26, 30, 60});
+    heading.Draw(c, 40, 24, "音楽", kGlow);
+    for (const Box4& t : kMusicThumbs) c.Paint(Rect(t.x0 - 3, t.y0 - 3, t.x1 + 3, t.y1 + 3), kInk, 200);
+    c.Paint(Rect(396, 126, 764, 182), kInk, 160);
+    c.Paint(Rect(396, 316, 564, 444), kInk, 160);
+    for (const auto& [box, label] : {std::pair{kPlay, "再生"}, {kStop, "停止"}, {kPrevTrack, "前の曲"}, {kNextTrack, "次の曲"}})
+        Button(c, pen, box, label, false);
+    Button(c, pen, kBack, "戻る", false);
+    pen.Draw(c, 530, kDigitY + 4, "達成率", kMist);
+    pen.Draw(c, kDigitX + 3 * kDigitW + 4, kDigitY + 4, "%", kMist);
+    return c;
+}
+
+Canvas MusicLit(TextPen& pen) {
+    Canvas c(kW, kH);
+    for (const auto& [box, label] : {std::pair{kPlay, "再生"}, {kStop, "停止"}, {kPrevTrack, "前の曲"}, {kNextTrack, "次の曲"}})
+        Button(c, pen, box, label, true);
+    Button(c, pen, kBack, "戻る", true);
+    return c;
+}
+
+// A track's picture: a few notes on a staff, in the track's colour.
+Canvas TrackThumb(int track) {
+    const Rgb colours[3] = {{200, 210, 255}, {240, 200, 124}, {160, 230, 190}};
+    Canvas c = Night(kMusicThumbW, kMusicThumbH);
+    for (int line = 0; line < 5; ++line) c.Paint(Rect(12, 36 + line * 10, 148, 37 + line * 10), kMist, 90);
+    for (int note = 0; note < 4; ++note) {
+        const double x = 34 + note * 30, y = 76 - ((note * (track + 2)) % 5) * 8;
+        c.Paint(Ellipse(x, y, 7, 5), colours[track]);
+        c.Paint(Rect(x + 5, y - 30, x + 7, y), colours[track]);
     }
     return c;
 }
@@ -226,11 +292,26 @@ int main(int argc, char** argv) {
     outputs.push_back({out / "flashback" / "on.png", GalleryLit(buttonPen, sceneTabs)});
     outputs.push_back({out / "flashback" / "digits.png", Digits(digitPen)});
     outputs.push_back({out / "flashback" / "cursor.png", Cursor()});
-    outputs.push_back({out / "flashback" / "fl_blank.png", Blank(blankPen)});
+    outputs.push_back({out / "flashback" / "fl_blank.png", Blank(blankPen, "― 未読 ―")});
+    const char* const albumTabs[2] = {"館", "庭"};
+    outputs.push_back({out / "album" / "bg.png", GalleryBackground(headPen, buttonPen, "画廊", albumTabs)});
+    outputs.push_back({out / "album" / "on.png", GalleryLit(buttonPen, albumTabs)});
+    outputs.push_back({out / "album" / "digits.png", Digits(digitPen)});
+    outputs.push_back({out / "album" / "cursor.png", Cursor()});
+    outputs.push_back({out / "album" / "al_blank.png", Blank(blankPen, "― 未見 ―")});
+    outputs.push_back({out / "album" / "image.png", Overlay(buttonPen, false)});
+    outputs.push_back({out / "album" / "image_on.png", Overlay(buttonPen, true)});
+    outputs.push_back({out / "music" / "bg.png", MusicBackground(headPen, buttonPen)});
+    outputs.push_back({out / "music" / "on.png", MusicLit(buttonPen)});
+    outputs.push_back({out / "music" / "digits.png", Digits(digitPen)});
+    outputs.push_back({out / "music" / "cursor.png", Cursor(kMusicThumbW, kMusicThumbH)});
+    outputs.push_back({out / "music" / "mu_blank.png", Blank(blankPen, "― 未聴 ―", kMusicThumbW, kMusicThumbH)});
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "thumb_%02d.png", i + 1);
         outputs.push_back({out / "flashback" / name, Thumb(i)});
+        outputs.push_back({out / "music" / name, TrackThumb(i)});
+        outputs.push_back({out / "album" / name, Thumb(i == 1 ? 3 : i == 2 ? 2 : 0)});
     }
     for (const Output& o : outputs) {
         if (!o.picture.Save(o.path)) {
