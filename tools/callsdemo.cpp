@@ -161,15 +161,14 @@ Canvas DateCell(TextPen& pen, const std::string& text) {
 
 Canvas DateBackdrop() {
     Canvas c(800, 600);
-    c.Shade(Rect(0, 0, 800, 600),
-            [](double, double y) {
-                const double t = y / 600;
-                return Rgb{static_cast<int>(18 + 30 * t), static_cast<int>(22 + 18 * t), static_cast<int>(48 + 20 * t)};
-            },
-            255, Box{0, 0, 800, 600});
-    // A pale moon and a ridge of hills.
+    const auto sky = [](double, double y) {
+        const double t = y / 600;
+        return Rgb{static_cast<int>(18 + 30 * t), static_cast<int>(22 + 18 * t), static_cast<int>(48 + 20 * t)};
+    };
+    c.Shade(Rect(0, 0, 800, 600), sky, 255, Box{0, 0, 800, 600});
+    // A pale crescent (the sky cut out of a full moon) and a ridge of hills.
     c.Paint(Ellipse(620, 150, 70, 70), kPaper, 220);
-    c.Paint(Ellipse(652, 132, 62, 62), Rgb{30, 38, 62}, 255);
+    c.Shade(Ellipse(652, 132, 62, 62), sky, 255, Box{560, 40, 720, 220});
     c.Paint([](double x, double y) { return y > 380 + 40 * std::sin(x / 90) + 20 * std::sin(x / 37); }, kSlate, 255);
     c.Paint(Rect(0, 420, 800, 600), Rgb{14, 16, 30}, 140);
     return c;
