@@ -216,20 +216,20 @@ Canvas Overlay(TextPen& pen, bool lit) {
 
 // ---- music room (music/bg.scn) ----
 // Thumbnails 160 x 120 at (40, 130), (220, 130), (40, 270); the list ファイル
-// (400, 130)-(760, 178), two rows of 24; 再生 (400, 200)-(500, 236), 停止
-// (520, 200)-(620, 236), 前の曲 (400, 250)-(500, 286), 次の曲 (520, 250)-(620, 286);
-// the picture 画像 at (400, 320)-(560, 440); 戻る and the rate as in the gallery.
+// (400, 130)-(760, 250), five rows of 24; 再生 (400, 270)-(500, 306), 停止
+// (520, 270)-(620, 306), 前の曲 (400, 320)-(500, 356), 次の曲 (520, 320)-(620, 356);
+// the picture 画像 at (400, 380)-(560, 500); 戻る and the rate as in the gallery.
 constexpr int kMusicThumbW = 160, kMusicThumbH = 120;
 const Box4 kMusicThumbs[3] = {{40, 130, 200, 250}, {220, 130, 380, 250}, {40, 270, 200, 390}};
-const Box4 kPlay{400, 200, 500, 236}, kStop{520, 200, 620, 236}, kPrevTrack{400, 250, 500, 286},
-    kNextTrack{520, 250, 620, 286};
+const Box4 kPlay{400, 270, 500, 306}, kStop{520, 270, 620, 306}, kPrevTrack{400, 320, 500, 356},
+    kNextTrack{520, 320, 620, 356};
 
 Canvas MusicBackground(TextPen& heading, TextPen& pen) {
     Canvas c = Night(kW, kH, Rgb{10, 12, 30}, Rgb{26, 30, 60});
     heading.Draw(c, 40, 24, "音楽", kGlow);
     for (const Box4& t : kMusicThumbs) c.Paint(Rect(t.x0 - 3, t.y0 - 3, t.x1 + 3, t.y1 + 3), kInk, 200);
-    c.Paint(Rect(396, 126, 764, 182), kInk, 160);
-    c.Paint(Rect(396, 316, 564, 444), kInk, 160);
+    c.Paint(Rect(396, 126, 764, 254), kInk, 160);
+    c.Paint(Rect(396, 376, 564, 504), kInk, 160);
     for (const auto& [box, label] : {std::pair{kPlay, "再生"}, {kStop, "停止"}, {kPrevTrack, "前の曲"}, {kNextTrack, "次の曲"}})
         Button(c, pen, box, label, false);
     Button(c, pen, kBack, "戻る", false);

@@ -54,14 +54,17 @@ protected:
     }
     CTitleScreen* Title() { return dynamic_cast<CTitleScreen*>(E().m_pScreen.get()); }
     CFlashbackScreen* Gallery() { return dynamic_cast<CFlashbackScreen*>(E().m_pScreen.get()); }
-    // Plays the running script to its end: clicks through the text, the
-    // first row of every choice.  True when the engine is back in mode 17.
+    // Plays the running script to its end: Enter through the text and the
+    // timer choices, the first row of every choice.  True when the engine is
+    // back in mode 17.
     bool PlayToTheEnd() {
-        for (int i = 0; i < 3000 && h.Running(); ++i) {
+        for (int i = 0; i < 6000 && h.Running(); ++i) {
             const int mode = E().m_nMode;
             if (mode == MODE_TITLE) return true;
-            if (mode == MODE_CLICK_LINE || mode == MODE_CLICK_PAGE) {
+            if (mode == MODE_CLICK_LINE || mode == MODE_CLICK_PAGE || mode == MODE_TIMER_SELECT) {
                 h.Key(plat::VK_RETURN);
+            } else if (mode == MODE_SOUND_WAIT) {
+                audio.AdvanceAll(1u << 22);  // the sound waited for plays to its end
             } else if (mode == MODE_CHOICE) {
                 h.Key(plat::VK_DOWN);
                 h.RunFrames(1);
@@ -69,6 +72,7 @@ protected:
             }
             h.RunFrames(1);
         }
+        ADD_FAILURE() << "the script waits in mode " << E().m_nMode << " at " << E().m_strScript << " row " << E().m_nPos;
         return false;
     }
 

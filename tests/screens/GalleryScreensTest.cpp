@@ -1,0 +1,352 @@
+// The CG album and the music room in the running demo: their states and
+// input, and their bad cases (a fade of one frame, 40 variant cells, a step
+// search with nothing heard, a font size of 0, an empty list, cancel on a
+// picture with several seen variants and a wallpaper cell).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "media/Animation.h"
+#include "platform/Audio.h"
+#include "screens/AlbumScreen.h"
+#include "screens/MusicScreen.h"
+#include "screens/TitleScreen.h"
+#include "support/ImageFixtures.h"
+#include "support/SettingsGlobals.h"
+#include "support/TempGameFolder.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+class Galleries : public testing::Test {
+protected:
+    Galleries() {
+        plat::SetAudio(&audio);
+        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        ResetTitleState();
+    }
+    ~Galleries() override { plat::SetAudio(nullptr); }
+
+    void Start() {
+        ASSERT_TRUE(h.Start(folder.Path()));
+        ASSERT_TRUE(h.Turn());
+        ASSERT_TRUE(h.app.m_bStarted);
+        E().SetMode(MODE_TITLE);
+        h.RunFrames(1);
+    }
+    CEngine& E() { return h.Frame(); }
+    void Frames(int n) { h.RunFrames(n); }
+    template <class S>
+    S* Open() {
+        auto* screen = new S(&E());
+        E().SetScreen(screen);
+        while (screen->State() == 0) Frames(1);
+        return screen;
+    }
+    void Unlock(int list, int row, int flags) { E().m_unlockFlags[list][static_cast<size_t>(row)] = flags; }
+    CCsvTable& List(int n) { return *E().GetListTable(n); }
+    // Replaces the cells of a list row.
+    void SetRow(int list, int row, std::vector<std::string> cells) {
+        List(list).m_rows[static_cast<size_t>(row)] = std::move(cells);
+    }
+
+    test::SettingsGlobals globals;
+    plat::TestAudio audio;
+    TempGameFolder folder;
+    TestHarness h;
+};
+
+// ---- CG album ----
+// The demo's list: category 0 the mansion (with a wallpaper cell) and the
+// girl; category 1 a row of three variant cells with a wallpaper cell.
+
+TEST_F(Galleries, AlbumVariantsDissolveAndCancelLeavesTheView) {
+    Start();
+    Unlock(LIST_ALBUM, 2, 0b101);  // variants 0 and 2 seen
+    auto* album = Open<CAlbumScreen>();
+    EXPECT_EQ(album->PageCount(), 1);
+    EXPECT_EQ(album->Rate(), 0);
+    album->SetCategory(1);
+    EXPECT_EQ(album->Rate(), 66);  // two of three variants ("アルバム差分判定" is on)
+    album->Decide();
+    ASSERT_EQ(album->State(), CAlbumScreen::VIEW);
+    EXPECT_EQ(album->m_nVariant, 0);
+    EXPECT_EQ(E().m_strLastSystemSE, "決定SE");
+    // Decisions show 0, 2, 0, each with a dissolve of F ticks.
+    for (int expected : {2, 0}) {
+        album->Decide();
+        ASSERT_EQ(album->State(), CAlbumScreen::DISSOLVE);
+        EXPECT_EQ(album->m_nVariant, expected);
+        EXPECT_NE(album->m_pPrevImage, nullptr);
+        Frames(g_nFadeFrames);
+        EXPECT_EQ(album->State(), CAlbumScreen::DISSOLVE);
+        Frames(1);
+        EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
+        EXPECT_EQ(album->m_pPrevImage, nullptr);
+    }
+    // Cancel on it asks the wallpaper question and leaves the view, whatever
+    // its variants.
+    const size_t boxes = h.platform.messageBox.shown.size();
+    h.RightClick(400, 300);
+    Frames(1);
+    ASSERT_EQ(h.platform.messageBox.shown.size(), boxes + 1);
+    EXPECT_EQ(h.platform.messageBox.shown.back().text, ALBUM_WALLPAPER_QUESTION);
+    EXPECT_EQ(h.platform.messageBox.shown.back().caption, ALBUM_WALLPAPER_CAPTION);
+    EXPECT_EQ(album->State(), CAlbumScreen::THUMBNAILS);
+    EXPECT_EQ(album->m_nCursor, 0);
+}
+
+TEST_F(Galleries, AlbumOneSeenVariantAndLockedEntries) {
+    Start();
+    Unlock(LIST_ALBUM, 2, 0b001);
+    auto* album = Open<CAlbumScreen>();
+    // A locked entry: the decision is silent.
+    E().m_strLastSystemSE.clear();
+    album->Decide();
+    EXPECT_EQ(album->State(), CAlbumScreen::THUMBNAILS);
+    EXPECT_EQ(E().m_strLastSystemSE, "");
+    // One seen variant of several: a decision on it does nothing.
+    album->SetCategory(1);
+    album->Decide();
+    ASSERT_EQ(album->State(), CAlbumScreen::VIEW);
+    E().m_strLastSystemSE.clear();
+    album->Decide();
+    EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
+    EXPECT_EQ(E().m_strLastSystemSE, "");
+    // Stepping with one seen entry reopens it through black.
+    h.Key(plat::VK_RIGHT);
+    Frames(1);
+    EXPECT_EQ(album->State(), CAlbumScreen::STEP);
+    EXPECT_EQ(album->m_nEntry, 0);
+    Frames(g_nFadeFrames + 1);
+    EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
+}
+
+TEST_F(Galleries, AlbumPansALargePictureAndBack) {
+    const std::vector<uint32_t> pixels(1000u * 600u, 0xFF336699u);
+    folder.Write("cg/wide.png", testsupport::BuildPngRgba(1000, 600, pixels));
+    const std::vector<uint32_t> low(1000u * 500u, 0xFF996633u);
+    folder.Write("cg/low.png", testsupport::BuildPngRgba(1000, 500, low));
+    Start();
+    SetRow(LIST_ALBUM, 1, {"0", "system\\album\\thumb_02.png", "", "cg\\wide.png"});
+    Unlock(LIST_ALBUM, 1, 1);
+    auto* album = Open<CAlbumScreen>();
+    h.Key(plat::VK_RIGHT);
+    Frames(1);
+    ASSERT_EQ(album->m_nCursor, 1);
+    album->Decide();
+    ASSERT_EQ(album->State(), CAlbumScreen::VIEW);
+    ASSERT_EQ(album->m_pImage->m_nWidth, 1000);
+    album->Decide();
+    ASSERT_EQ(album->State(), CAlbumScreen::PAN);
+    Frames(50);  // 200 pixels at 4 a tick
+    EXPECT_EQ(album->m_nScrollX, 200);
+    EXPECT_EQ(album->m_nScrollY, 0);
+    Frames(1);
+    EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
+    EXPECT_TRUE(album->m_bPanBack);
+    album->Decide();
+    Frames(25);
+    EXPECT_EQ(album->m_nScrollX, 100);
+    Frames(26);
+    EXPECT_EQ(album->m_nScrollX, 0);
+    EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
+    // Wider but shorter than the screen: the picture also moves down.
+    SetRow(LIST_ALBUM, 1, {"0", "system\\album\\thumb_02.png", "", "cg\\low.png"});
+    album->OpenImage(1, -1);
+    album->Decide();
+    ASSERT_EQ(album->State(), CAlbumScreen::PAN);
+    Frames(50);
+    EXPECT_EQ(album->m_nScrollX, 200);
+    EXPECT_EQ(album->m_nScrollY, -100);
+}
+
+TEST_F(Galleries, AlbumShiftHidesTheOverlayAndEveryClickDecides) {
+    Start();
+    Unlock(LIST_ALBUM, 0, 1);
+    auto* album = Open<CAlbumScreen>();
+    album->Decide();
+    ASSERT_EQ(album->State(), CAlbumScreen::VIEW);
+    Frames(g_nFadeFrames);
+    // The overlay's 戻る (660, 24)-(760, 60) cancels while it shows.
+    h.platform.keys.shift = true;
+    Frames(1);
+    EXPECT_FALSE(album->m_bShowOverlay);
+    const size_t boxes = h.platform.messageBox.shown.size();
+    h.Click(700, 40);  // a decision: the wallpaper question of the mansion
+    Frames(1);
+    EXPECT_EQ(h.platform.messageBox.shown.size(), boxes + 1);
+    EXPECT_EQ(album->State(), CAlbumScreen::THUMBNAILS);
+    EXPECT_EQ(E().Evaluate("wallpaper", 0), 1) << "yes evaluates the wallpaper expression";
+    h.platform.keys.shift = false;
+}
+
+TEST_F(Galleries, AlbumBadInput) {
+    Start();
+    g_nFadeFrames = 1;  // half a fade of 0 frames: no division by it
+    std::vector<std::string> forty = {"1", "system\\album\\thumb_03.png", ""};
+    for (int v = 0; v < 40; ++v) forty.push_back("cg\\v" + std::to_string(v) + ".png");
+    SetRow(LIST_ALBUM, 2, forty);
+    Unlock(LIST_ALBUM, 2, -1);  // bits 0-31; the cells past them are never seen
+    auto* album = Open<CAlbumScreen>();
+    EXPECT_EQ(album->VariantCount(2), 40);
+    EXPECT_EQ(album->SeenVariantCount(2), 32);
+    album->SetCategory(1);
+    EXPECT_EQ(album->Rate(), 80);
+    album->Decide();
+    ASSERT_EQ(album->State(), CAlbumScreen::VIEW);
+    album->m_nVariant = 31;
+    album->Decide();  // the cyclic search passes the unseen cells and wraps to 0
+    EXPECT_EQ(album->m_nVariant, 0);
+    h.Key(plat::VK_LEFT);
+    Frames(4);  // the step through black with a half of one frame
+    EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
+    // A category without entries has one page; cancel fades to the title.
+    album->OnCancel();
+    album->SetCategory(5);
+    EXPECT_EQ(album->PageCount(), 1);
+    album->Decide();
+    EXPECT_EQ(album->State(), CAlbumScreen::THUMBNAILS);
+    album->OnCancel();
+    Frames(4);
+    EXPECT_NE(dynamic_cast<CTitleScreen*>(E().m_pScreen.get()), nullptr);
+}
+
+// ---- music room ----
+// The demo's list: three tracks; the list item is five rows of the 24-pixel
+// font at (400, 130)-(760, 250); thumbnails 0-2.
+
+TEST_F(Galleries, MusicListGeometryScrollingAndDrag) {
+    Start();
+    CCsvTable& list = List(LIST_MUSIC);
+    const auto row = list.m_rows[0];
+    list.m_rows.assign(20, row);
+    E().m_unlockFlags[LIST_MUSIC].assign(20, 0);
+    auto* music = Open<CMusicScreen>();
+    const CMusicScreen::LIST_GEOMETRY g = music->Geometry();
+    EXPECT_EQ(g.h, 24);
+    EXPECT_EQ(g.v, 5);
+    ASSERT_TRUE(g.column);
+    // The thumb is 5/20 of the groove (250 - 48 - 130 = 72 pixels).
+    EXPECT_EQ(g.thumbTop, 154);
+    EXPECT_EQ(g.thumbBottom, 154 + 18);
+    struct Case {
+        int y;
+        int top;  // first row after the click
+    };
+    // Below the thumb: +4, again; the down arrow +1; the up arrow -1, again;
+    // above the thumb -4; the down arrow; below the thumb up to the clamp at
+    // 15 (20 tracks, 5 rows), and the down arrow there.
+    const Case cases[] = {{200, 4}, {200, 8}, {240, 9}, {140, 8},  {135, 7},  {160, 3},
+                          {240, 4}, {200, 8}, {215, 12}, {220, 15}, {240, 15}};
+    for (const Case& c : cases) {
+        h.Click(750, c.y);
+        Frames(1);
+        EXPECT_EQ(music->m_nTopRow, c.top) << c.y;
+    }
+    // Dragging the thumb d pixels moves the first row d * n / (B - 2h - T).
+    music->m_nTopRow = 0;
+    h.Post(plat::Message{plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeLParam(750, 160)});
+    Frames(1);
+    ASSERT_TRUE(h.platform.cursor.HasCapture());
+    h.MoveMouse(750, 160 + 10, plat::MK_LBUTTON);
+    Frames(1);
+    EXPECT_EQ(music->m_nTopRow, 10 * 20 / 72);
+    h.MoveMouse(750, 160 + 400, plat::MK_LBUTTON);
+    Frames(1);
+    EXPECT_EQ(music->m_nTopRow, 15);
+    h.Post(plat::Message{plat::WM_LBUTTONUP, 0, plat::MakeLParam(750, 560)});
+    Frames(1);
+    EXPECT_FALSE(h.platform.cursor.HasCapture());
+}
+
+TEST_F(Galleries, MusicPlaysHeardTracksAndSteps) {
+    Start();
+    for (int r = 0; r < 3; ++r) Unlock(LIST_MUSIC, r, 0);
+    Unlock(LIST_MUSIC, 0, -1);
+    Unlock(LIST_MUSIC, 2, -1);
+    auto* music = Open<CMusicScreen>();
+    EXPECT_EQ(music->Rate(), 66);
+    // Hovering a list row moves the cursor; a click on it plays it.
+    h.MoveMouse(500, 130 + 2 * 24 + 5);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 2);
+    h.Click(500, 130 + 2 * 24 + 5);
+    Frames(1);
+    EXPECT_EQ(E().m_mapLoopFiles[kSoundChannelMusic], "bgm\\garden.ogg");
+    ASSERT_NE(music->m_pPicture, nullptr);
+    // 次の曲 wraps from the last heard track to the first, 前の曲 back.
+    h.Click(560, 330);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 0);
+    EXPECT_EQ(E().m_mapLoopFiles[kSoundChannelMusic], "bgm\\kiri_theme.ogg");
+    h.Click(440, 330);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 2);
+    // An unheard track does not play.
+    h.Key(plat::VK_UP);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 1);
+    h.Key(plat::VK_RETURN);
+    Frames(1);
+    EXPECT_EQ(E().m_mapLoopFiles[kSoundChannelMusic], "bgm\\garden.ogg");
+    // 停止 clears the picture and fades the music out; the cursor stays.
+    h.Click(560, 280);
+    Frames(1);
+    EXPECT_EQ(music->m_pPicture, nullptr);
+    EXPECT_EQ(music->m_nCursor, 1);
+    // The only heard track: the step buttons do nothing.
+    Unlock(LIST_MUSIC, 2, 0);
+    music->m_nCursor = 0;
+    h.Click(560, 330);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 0);
+    // Leaving does not stop the music; cancel fades to the title.
+    E().m_strLastSystemSE.clear();
+    h.Click(700, 40);
+    Frames(1);
+    EXPECT_EQ(music->State(), CMusicScreen::FADE_OUT);
+    EXPECT_EQ(E().m_strLastSystemSE, "キャンセルSE");
+}
+
+TEST_F(Galleries, MusicBadInput) {
+    Start();
+    // Nothing heard and the cursor on a position past the list's end: the
+    // step search ends.
+    for (int r = 0; r < 3; ++r) Unlock(LIST_MUSIC, r, 0);
+    List(LIST_MUSIC).m_rows.resize(2);
+    E().m_unlockFlags[LIST_MUSIC].resize(2);
+    auto* music = Open<CMusicScreen>();
+    music->m_nCursor = 2;  // the third thumbnail: no track
+    h.Click(560, 330);
+    h.Click(440, 330);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 2);
+    // Keys keep the cursor on a track.
+    for (int i = 0; i < 5; ++i) h.Key(plat::VK_DOWN);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 1);
+    // A font size of 0: the line height stays 1 pixel.
+    E().m_pFonts[2].reset();
+    E().m_nFontSize = 0;
+    EXPECT_EQ(music->Geometry().h, 1);
+    Frames(2);
+    // An empty list: no rows, rate 0, nothing plays, keys and steps do nothing.
+    List(LIST_MUSIC).m_rows.clear();
+    E().m_unlockFlags[LIST_MUSIC].clear();
+    E().CreateFonts();
+    music = Open<CMusicScreen>();
+    EXPECT_EQ(music->Rate(), 0);
+    EXPECT_EQ(music->PageCount(), 0);
+    h.Key(plat::VK_DOWN);
+    h.Key(plat::VK_RETURN);
+    h.Click(560, 330);
+    Frames(2);
+    EXPECT_EQ(music->m_nCursor, 0);
+    EXPECT_EQ(music->m_pPicture, nullptr);
+}
+
+}  // namespace
