@@ -4,7 +4,6 @@
 
 CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
 CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
-CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
 CScreen* CreateDateScreen(CEngine*, const char*) { return nullptr; }
 void ResetTitleState() {}
 // No icon-selection screen yet: never busy.
