@@ -14,12 +14,30 @@ std::atomic<size_t> g_largestAllocation{0};
 size_t LargestAllocation() { return g_largestAllocation.load(); }
 void ResetLargestAllocation() { g_largestAllocation = 0; }
 
-void* operator new(size_t n) {
+namespace {
+void* Allocate(size_t n) noexcept {
     size_t seen = g_largestAllocation.load();
     while (n > seen && !g_largestAllocation.compare_exchange_weak(seen, n)) {
     }
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    return std::malloc(n ? n : 1);
+}
+}  // namespace
+
+// Every plain form (throwing and nothrow, single and array) allocates and
+// frees the same way, so no pair mixes this allocator with another.
+void* operator new(size_t n) {
+    if (void* p = Allocate(n)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](size_t n) {
+    if (void* p = Allocate(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
