@@ -2,7 +2,6 @@
 // screens' own work builds them: none is created yet.
 #include "engine/Engine.h"
 
-CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
 CScreen* CreateIconSelectScreen(CEngine*, int) { return nullptr; }
 CScreen* CreateRiddleScreen(CEngine*) { return nullptr; }
 // No icon-selection screen yet: never busy.
