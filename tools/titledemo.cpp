@@ -30,11 +30,6 @@ constexpr Rgb kMist{196, 204, 228}, kDim{120, 128, 164}, kGlow{240, 244, 255}, k
 constexpr Rgb kInk{8, 10, 22};
 const char* const kFace = "ＭＳ 明朝";
 
-Rgb Mix(Rgb a, Rgb b, double t) {
-    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
-}
-
 // A night sky with bands of mist.
 Canvas Night(int w, int h, Rgb top = kNightTop, Rgb bottom = kNightBottom) {
     Canvas c(w, h);

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <initializer_list>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/Audio.h"
 #include "screens/FlashbackScreen.h"
+#include "screens/MapScreen.h"
+#include "media/SceneLayout.h"
 #include "screens/TitleScreen.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -54,6 +57,32 @@ protected:
     }
     CTitleScreen* Title() { return dynamic_cast<CTitleScreen*>(E().m_pScreen.get()); }
     CFlashbackScreen* Gallery() { return dynamic_cast<CFlashbackScreen*>(E().m_pScreen.get()); }
+    // On the map: a room with an event not visited yet (else the first with
+    // one) is hovered and clicked; its message is clicked away.
+    void VisitARoom() {
+        auto* map = dynamic_cast<CMapScreen*>(E().m_pScreen.get());
+        if (!map) return;
+        int place = -1;
+        for (int i = 0; i < static_cast<int>(map->m_pPlaces.size()); ++i) {
+            if (map->m_pPlaces[i].m_strScript.empty()) continue;
+            const bool seen = rooms.count(map->m_pLayout->GetItem(i).m_strName) != 0;
+            if (place < 0 || (!seen && rooms.count(map->m_pLayout->GetItem(place).m_strName) != 0)) place = i;
+        }
+        if (place < 0) return;
+        const RECT r = map->m_pLayout->GetItemRect(place);
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        if (!map->m_strMessage.empty()) {
+            h.Click(x, y);
+        } else if (map->m_nState == CMapScreen::STATE_CHOOSE) {
+            h.MoveMouse(x, y);
+            h.RunFrames(1);
+            if (map->m_nSelected == place) {
+                rooms.insert(map->m_pLayout->GetItem(place).m_strName);
+                h.Click(x, y);
+            }
+        }
+    }
+    std::set<std::string> rooms;
     // Plays the running script to its end: Enter through the text and the
     // timer choices, the first row of every choice.  True when the engine is
     // back in mode 17.
@@ -63,6 +92,8 @@ protected:
             if (mode == MODE_TITLE) return true;
             if (mode == MODE_CLICK_LINE || mode == MODE_CLICK_PAGE || mode == MODE_TIMER_SELECT) {
                 h.Key(plat::VK_RETURN);
+            } else if (mode == MODE_MAP) {
+                VisitARoom();
             } else if (mode == MODE_SOUND_WAIT) {
                 audio.AdvanceAll(1u << 22);  // the sound waited for plays to its end
             } else if (mode == MODE_CHOICE) {
