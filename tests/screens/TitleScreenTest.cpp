@@ -1,0 +1,199 @@
+// The title menu over the demo with settings and a layout of its own (an
+// archive "system_extension.dat", read before the demo's): its items and its
+// Web addresses as a table, the title-voice rows and their bits (also 40 rows,
+// bit k mod 32), and a missing title layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "media/ArcWriter.h"
+#include "platform/Audio.h"
+#include "screens/TitleScreen.h"
+#include "support/SettingsGlobals.h"
+#include "support/TempGameFolder.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+// Every title item, one 20-pixel row each from y 100, x 100..300.
+std::string AllItemsLayout() {
+    std::string scn = "SIZE 800 600\r\n";
+    for (int i = 0; i < kTitleItemCount; ++i) {
+        const int y = 100 + i * 20;
+        scn += "CONTROL\r\nNAME " + std::string(TITLE_ITEMS[i]) + "\r\nPOS 100 " + std::to_string(y) + " 300 " +
+               std::to_string(y + 20) + "\r\nCONTROL END\r\n";
+    }
+    return scn;
+}
+
+class Title : public testing::Test {
+protected:
+    Title() {
+        plat::SetAudio(&audio);
+        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        ResetTitleState();
+        g_dwTitleVoicePlayed = 0;
+    }
+    ~Title() override { plat::SetAudio(nullptr); }
+
+    // The demo's settings with rows added, and the members given.
+    void Extend(const std::string& rows, const std::vector<std::pair<std::string, std::string>>& members) {
+        std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/demo/system/setting.csv", std::ios::binary);
+        std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CArcWriter arc;
+        ASSERT_TRUE(arc.Add("system\\setting.csv", table + rows));
+        for (const auto& [name, text] : members) ASSERT_TRUE(arc.Add(name, text));
+        ASSERT_TRUE(arc.WriteHostFile(folder.Path() + "/system_extension.dat"));
+    }
+    void Start() {
+        ASSERT_TRUE(h.Start(folder.Path()));
+        ASSERT_TRUE(h.Turn());
+        ASSERT_TRUE(h.app.m_bStarted);
+    }
+    CEngine& E() { return h.Frame(); }
+    CTitleScreen* Screen() { return dynamic_cast<CTitleScreen*>(E().m_pScreen.get()); }
+    // A new title, up to its menu state.
+    CTitleScreen* NewTitle() {
+        g_nTitleMenu = 0;
+        E().SetMode(MODE_TITLE);
+        for (int i = 0; i < 100 && Screen() && Screen()->m_nState != 1; ++i) h.RunFrames(1);
+        return Screen();
+    }
+    std::string LastMessage() const {
+        return h.platform.messageBox.shown.empty() ? "" : h.platform.messageBox.shown.back().text;
+    }
+
+    test::SettingsGlobals globals;
+    plat::TestAudio audio;
+    TempGameFolder folder;
+    TestHarness h;
+};
+
+TEST_F(Title, ItemsAndWebAddresses) {
+    Extend("Web1,file:///etc/passwd\r\nWeb2,/usr/bin/xterm\r\nWeb3,http://b.example/x\r\nWeb5,javascript:alert(1)\r\n",
+           {{"system\\title\\bg.scn", AllItemsLayout()}});
+    Start();
+    ASSERT_NE(NewTitle(), nullptr);
+    struct Case {
+        int item;
+        int state;              // the title's state after the decision
+        const char* se;         // the last system sound ("" none)
+        const char* requested;  // the address asked for (nullptr: none)
+        bool opened;
+    };
+    const Case cases[] = {
+        {TITLE_CONTINUE, 1, "決定SE", nullptr, false},
+        {TITLE_CONFIG, 1, "決定SE", nullptr, false},
+        {TITLE_EXTRAS, 1, "決定SE", nullptr, false},  // to the extras page
+        {TITLE_QUIT, 1, "決定SE", nullptr, false},
+        {TITLE_WEB, 1, "", "https://example.org/", true},
+        {TITLE_WEB + 1, 1, "", "file:///etc/passwd", false},
+        {TITLE_WEB + 2, 1, "", "/usr/bin/xterm", false},
+        {TITLE_WEB + 3, 1, "", "http://b.example/x", true},
+        {TITLE_WEB + 4, 1, "", nullptr, false},  // empty: nothing asked
+        {TITLE_WEB + 5, 1, "", "javascript:alert(1)", false},
+        {TITLE_ALBUM, 2, "決定SE", nullptr, false},
+        {TITLE_FLASHBACK, 2, "決定SE", nullptr, false},
+        {TITLE_MUSIC, 2, "決定SE", nullptr, false},
+        {TITLE_COSTUME, 2, "決定SE", nullptr, false},
+        {TITLE_START, 2, "決定SE", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TITLE_ITEMS[c.item]);
+        ASSERT_NE(NewTitle(), nullptr);
+        const int y = 100 + c.item * 20 + 10;
+        // Hover: the item, its voice and "カーソルSE"; off every item: -1, silently.
+        h.MoveMouse(200, y);
+        h.RunFrames(1);
+        EXPECT_EQ(g_nTitleItem, c.item);
+        EXPECT_EQ(E().m_strLastSystemSE, "カーソルSE");
+        E().m_strLastSystemSE.clear();
+        h.MoveMouse(500, 500);
+        h.RunFrames(1);
+        EXPECT_EQ(g_nTitleItem, -1);
+        EXPECT_EQ(E().m_strLastSystemSE, "");
+        h.MoveMouse(200, y);
+        h.RunFrames(1);
+        EXPECT_EQ(E().m_strLastSystemSE, "カーソルSE") << "back onto the item: the sound again";
+        E().m_strLastSystemSE.clear();
+        const size_t requests = h.platform.urls.requests.size(), opened = h.platform.urls.opened.size();
+        h.Click(200, y);
+        h.RunFrames(1);
+        EXPECT_EQ(Screen()->m_nState, c.state);
+        EXPECT_EQ(E().m_strLastSystemSE, c.se);
+        if (c.requested) {
+            ASSERT_EQ(h.platform.urls.requests.size(), requests + 1);
+            EXPECT_EQ(h.platform.urls.requests.back(), c.requested);
+        } else {
+            EXPECT_EQ(h.platform.urls.requests.size(), requests);
+        }
+        EXPECT_EQ(h.platform.urls.opened.size(), opened + (c.opened ? 1 : 0));
+    }
+    // Keys: Down from no selection takes the first item in reading order,
+    // Up from it wraps to the last; Enter with none does nothing.
+    ASSERT_NE(NewTitle(), nullptr);
+    h.MoveMouse(500, 500);
+    h.Key(plat::VK_RETURN);
+    h.RunFrames(1);
+    EXPECT_EQ(Screen()->m_nState, 1);
+    h.Key(plat::VK_DOWN);
+    h.RunFrames(1);
+    EXPECT_EQ(g_nTitleItem, 0);
+    h.Key(plat::VK_UP);
+    h.RunFrames(1);
+    EXPECT_EQ(g_nTitleItem, TITLE_WEB + 5);
+}
+
+TEST_F(Title, VoiceRowsAndTheirBits) {
+    // Voice files that do not exist: the sound channel reports the one it was asked to play.
+    Extend("タイトルボイス,条件:1,v0.wav\r\nタイトルボイス,,v1.wav\r\nタイトルボイス,条件:1,v2.wav\r\n"
+           "タイトルボイス,画像コンプリート,v3.wav\r\n",
+           {});
+    Start();
+    const char* const expected[] = {"v0.wav", "v1.wav", "v1.wav"};
+    for (const char* file : expected) {
+        ASSERT_NE(NewTitle(), nullptr);
+        EXPECT_EQ(LastMessage(), std::string(file) + " ファイルが開けません");
+    }
+    EXPECT_EQ(g_dwTitleVoicePlayed, 0b011u);
+}
+
+TEST_F(Title, FortyVoiceRowsUseBitKModulo32) {
+    std::string rows;
+    for (int k = 0; k < 40; ++k)
+        rows += "タイトルボイス," + std::string(k < 32 ? "条件:0" : "条件:1") + ",r" + std::to_string(k) + ".wav\r\n";
+    Extend(rows, {});
+    Start();
+    ASSERT_NE(NewTitle(), nullptr);
+    EXPECT_EQ(LastMessage(), "r32.wav ファイルが開けません");
+    EXPECT_EQ(g_dwTitleVoicePlayed, 1u);  // row 32: bit 0
+    ASSERT_NE(NewTitle(), nullptr);
+    EXPECT_EQ(LastMessage(), "r33.wav ファイルが開けません");
+    g_dwTitleVoicePlayed = 0xFFFFFFFFu;
+    const size_t shown = h.platform.messageBox.shown.size();
+    ASSERT_NE(NewTitle(), nullptr);
+    EXPECT_EQ(h.platform.messageBox.shown.size(), shown) << "every bit set: no row is chosen";
+}
+
+TEST_F(Title, AMissingLayoutOffersNoItem) {
+    Extend("タイトル画面,system\\title\\none.scn,\r\n", {});
+    Start();
+    ASSERT_NE(NewTitle(), nullptr);
+    EXPECT_EQ(LastMessage(), "system\\title\\none.scn ファイルが開けません");
+    h.Key(plat::VK_DOWN);
+    h.Key(plat::VK_RETURN);
+    h.RunFrames(2);
+    EXPECT_EQ(g_nTitleItem, -1);
+    EXPECT_EQ(Screen()->m_nState, 1);
+    // Cancel on the main page is taken: the menu does not open.
+    h.RightClick(10, 10);
+    h.RunFrames(1);
+    EXPECT_EQ(E().m_nSystemScreen, 0);
+}
+
+}  // namespace
