@@ -27,9 +27,7 @@ bool IsCommandMode(int mode) {
     return (mode >= MODE_TEXT && mode <= MODE_CLICK_REGIONS) || (mode >= MODE_EFFECT_OUT && mode <= MODE_MAP);
 }
 
-void ShowNoQuickSave() {
-    plat::Get().MessageBox().Show("クイックセーブのデータがありません", "クイックロード", plat::MB_OK);
-}
+void ShowNoQuickSave(CEngine& e) { e.ShowMessageBox("クイックセーブのデータがありません", "クイックロード", plat::MB_OK); }
 
 }  // namespace
 
@@ -89,7 +87,7 @@ void CEngine::ExecuteSystemCommand(int command) {
         if (m_bQuickSaveExists)
             OpenSystemScreen(9);
         else
-            ShowNoQuickSave();
+            ShowNoQuickSave(*this);
         break;
     case 4:
         OpenSystemScreen(8);
@@ -167,7 +165,7 @@ void DecideMenu(CEngine& e) {
     const int row = e.m_nSystemCursor;
     if (row < 0 || row >= static_cast<int>(std::size(MENU_ITEMS))) return;
     if (row == 6 && !e.m_bQuickSaveExists) {
-        ShowNoQuickSave();
+        ShowNoQuickSave(e);
         return;
     }
     const char* item = MENU_ITEMS[row];
