@@ -82,7 +82,7 @@ TEST_F(DemoDialog, TheHerosNameShowsInTheNamePlateAndTheText) {
     EXPECT_EQ(e.m_strSpeakerName, "楓");
     // In the hall the heroine gives her full name.
     std::string page;
-    for (int clicks = 0; clicks < 40 && page.find("霧島楓と名を告げ") == std::string::npos; ++clicks) {
+    for (int clicks = 0; clicks < 40 && page.find("霧島楓と申します") == std::string::npos; ++clicks) {
         h.Click(400, 60);
         h.RunFrames(1);
         ASSERT_TRUE(RunUntilWait());
@@ -90,6 +90,6 @@ TEST_F(DemoDialog, TheHerosNameShowsInTheNamePlateAndTheText) {
         for (const CLogLine& line : e.m_lines)
             for (const CLogRun& run : line) page += run.m_strText;
     }
-    EXPECT_NE(page.find("霧島楓と名を告げ"), std::string::npos);
+    EXPECT_NE(page.find("霧島楓と申します"), std::string::npos);
     EXPECT_EQ(e.m_strSpeakerName, "楓");
 }
