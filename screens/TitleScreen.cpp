@@ -51,16 +51,6 @@ void StartScript(CEngine* engine, const char* setting, const char* def) {
     engine->SetMode(MODE_RUN);
 }
 
-// The hero's name is asked before a new game by the dialogs' work; until it
-// is there, nothing is asked.
-template <class E>
-bool AskHeroName(E* engine) {
-    if constexpr (requires { engine->InputHeroName(); })
-        return engine->InputHeroName();
-    else
-        return true;
-}
-
 // A web address from the settings, in the system's browser.  The platform
 // opens http and https addresses only: a cell naming a program, a document or
 // "file:///" opens nothing.
@@ -299,7 +289,7 @@ void CTitleScreen::Decide() {
     case TITLE_COSTUME:
         m_pEngine->PlaySystemSE("決定SE");
         // A cancelled name keeps the title as it is, music and all.
-        if (item == TITLE_START && !AskHeroName(m_pEngine)) return;
+        if (item == TITLE_START && !m_pEngine->InputHeroName()) return;
         m_pEngine->FadeOutSound(kSoundChannelMusic, 0);
         m_nState = 2;
         m_nFadeCount = 0;

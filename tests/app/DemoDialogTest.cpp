@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Audio.h"
+#include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -19,6 +20,7 @@ protected:
         plat::SetAudio(&audio);
         std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
         h.platform.messageBox.drawn = true;
     }
     ~DemoDialog() override { plat::SetAudio(nullptr); }

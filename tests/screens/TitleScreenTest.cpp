@@ -60,6 +60,7 @@ protected:
     // A new title, up to its menu state.
     CTitleScreen* NewTitle() {
         g_nTitleMenu = 0;
+        E().OpenSystemScreen(0);  // the screen the last item opened, closed
         E().SetMode(MODE_TITLE);
         for (int i = 0; i < 100 && Screen() && Screen()->m_nState != 1; ++i) h.RunFrames(1);
         return Screen();
@@ -90,7 +91,6 @@ TEST_F(Title, ItemsAndWebAddresses) {
         {TITLE_CONTINUE, 1, "決定SE", nullptr, false},
         {TITLE_CONFIG, 1, "決定SE", nullptr, false},
         {TITLE_EXTRAS, 1, "決定SE", nullptr, false},  // to the extras page
-        {TITLE_QUIT, 1, "決定SE", nullptr, false},
         {TITLE_WEB, 1, "", "https://example.org/", true},
         {TITLE_WEB + 1, 1, "", "file:///etc/passwd", false},
         {TITLE_WEB + 2, 1, "", "/usr/bin/xterm", false},
@@ -147,6 +147,15 @@ TEST_F(Title, ItemsAndWebAddresses) {
     h.Key(plat::VK_UP);
     h.RunFrames(1);
     EXPECT_EQ(g_nTitleItem, TITLE_WEB + 5);
+    // "終了" opens the quit question over the title (last: the question stays).
+    ASSERT_NE(NewTitle(), nullptr);
+    h.MoveMouse(200, 100 + TITLE_QUIT * 20 + 10);
+    h.RunFrames(1);
+    E().m_strLastSystemSE.clear();
+    h.Click(200, 100 + TITLE_QUIT * 20 + 10);
+    h.RunFrames(1);
+    EXPECT_EQ(Screen()->m_nState, 1);
+    EXPECT_EQ(E().m_strLastSystemSE, "決定SE");
 }
 
 TEST_F(Title, VoiceRowsAndTheirBits) {
