@@ -9,6 +9,7 @@
 
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -21,6 +22,7 @@ protected:
         plat::SetAudio(&audio);
         std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoLog() override { plat::SetAudio(nullptr); }
 
