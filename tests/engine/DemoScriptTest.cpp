@@ -91,6 +91,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     EXPECT_EQ(order.lastValues["route"], choice + 1);
     const std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv", "scenario\\hall.adv",
+                                               "scenario\\mainScript.adv", "scenario\\effects.adv",
                                                "scenario\\mainScript.adv"};
     EXPECT_EQ(order.scripts, expected);
     // The end of the opening script leads to the title.
@@ -102,7 +103,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoScript, ::testing::Values(0, 1));
 
 TEST_F(DemoScript, ScriptsParseWithoutRepairs) {
-    for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv"}) {
+    for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv", "scenario\\effects.adv"}) {
         std::vector<std::string> messages;
         EXPECT_NE(LoadScriptFile(path, &messages), nullptr) << path;
         EXPECT_TRUE(messages.empty()) << path << ": " << (messages.empty() ? "" : messages[0]);
