@@ -33,8 +33,8 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 Canvas DrawSnow() {
     Canvas c(32, 32);
     constexpr Rgb kFlake{250, 252, 255};
-    for (int ring = 0; ring < 6; ++ring) c.Paint(Ellipse(16, 16, 15 - ring * 2, 15 - ring * 2), kFlake, 40);
-    c.Paint(Ellipse(16, 16, 5, 5), kFlake);
+    for (int ring = 0; ring < 4; ++ring) c.Paint(Ellipse(16, 16, 15.5 - ring * 2, 15.5 - ring * 2), kFlake, 56);
+    c.Paint(Ellipse(16, 16, 8, 8), kFlake);
     return c;
 }
 
