@@ -24,11 +24,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-Rgb Mix(Rgb a, Rgb b, double t) {
-    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
-}
-
 // A soft round flake: a bright core in a fading halo.
 Canvas DrawSnow() {
     Canvas c(32, 32);
