@@ -149,6 +149,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
                                                "scenario\\mainScript.adv", "scenario\\calls.adv",
                                                "scenario\\mainScript.adv", "scenario\\map\\study.adv",
                                                "scenario\\hall.adv",       "scenario\\map\\dining.adv",
+                                               "scenario\\mainScript.adv", "scenario\\effects.adv",
                                                "scenario\\mainScript.adv"};
     if (choice == 0) expected.insert(expected.begin() + 3, {"scenario\\study.adv", "scenario\\mainScript.adv"});
     EXPECT_EQ(order.scripts, expected);
@@ -177,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoScript, ::testing::Values(0, 1));
 
 TEST_F(DemoScript, ScriptsParseWithoutRepairs) {
     for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv", "scenario\\calls.adv",
-                             "scenario\\map\\study.adv", "scenario\\map\\dining.adv", "scenario\\map\\garden.adv"}) {
+                             "scenario\\map\\study.adv", "scenario\\map\\dining.adv", "scenario\\map\\garden.adv",
+                             "scenario\\effects.adv"}) {
         std::vector<std::string> messages;
         EXPECT_NE(LoadScriptFile(path, &messages), nullptr) << path;
         EXPECT_TRUE(messages.empty()) << path << ": " << (messages.empty() ? "" : messages[0]);
