@@ -3,8 +3,10 @@
 // scene, the system screens, the saves and the modal screens, each folder of
 // the engine library holding its own part of the class.
 //
-// Members are grouped by the part of the engine that owns them; each group is
-// added by the work that builds that part.  Everything the engine owns is held
+// The class reads in sections, one per capability, each with its operations
+// first and its members after them, under a banner naming the file that
+// builds it; a capability that is added or grown adds to its own section.
+// Members stay public where tests read them.  Everything the engine owns is held
 // by value, in a vector or through Owned<>, so that Shutdown and the
 // destructor are safe in every partial state (never initialised, failed half
 // way, shut down twice).
@@ -179,15 +181,50 @@ public:
     CEngine(const CEngine&) = delete;
     CEngine& operator=(const CEngine&) = delete;
 
-    // ---- engine object and lifecycle ----
+    // ==== engine object and lifecycle (engine/Engine.cpp) ====
     // One-time initialisation from the first idle pass; false: the game cannot start.
     bool Initialize(plat::IWindow* window);
     // At the window's close after the player confirmed it (after ResetGame).
     void Shutdown();
     void ToggleScreenMode() override;
     void PickRegionByColor(uint32_t color, int layer) override;
+    std::array<Owned<CGlyphFont>, 5> m_pFonts;  // 50, 75, 100, 150, 200 % of m_nFontSize
+    Owned<CImageBuffer> m_pSystemImage;         // "system\system.png": cursor and wait-icon cells
+    Owned<CImageBuffer> m_pExtCharImage;        // "system\font.png": external characters
+    std::array<Owned<CSceneLayout>, kSelectLayoutCount> m_pSelectLayouts;  // by number of choices
+    Owned<CSceneLayout> m_pDateLayout;          // "system\window\date.scn"
+    Owned<CSceneLayout> m_pClickLayout;         // "system\window\click.scn"
+    Owned<CImageBuffer> m_pFrameImage;          // "system\frame.png"
+    CSceneLayout* m_pMeterLayout = nullptr;     // meter layout in use (one of the two below)
+    std::array<Owned<CSceneLayout>, 2> m_pMeterLayouts;  // null when absent
 
-    // ---- modal screen interface ----
+    // ==== frame clock and frame loop (engine/FrameLoop.cpp) ====
+    bool RunFrame(int mouseX, int mouseY);
+    void Repaint(int mouseX, int mouseY);
+    void SetSuspended(bool suspended);
+    void OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    uint32_t GetFrameTick() const { return m_dwLastTick; }
+    int ResyncClock();
+    std::string GetGameTitle();
+    // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
+    // readings (wrap after 2^32 ms included), never negative, at most 60.
+    static int FramesSince(uint32_t last, uint32_t now);
+    // Told each step of a frame as it starts, with the ticks it hands out
+    // (tests, and the player's --frames option, watch the loop through it).
+    enum class FrameStep { Fades, Update, Pictures, Render, Present };
+    class IFrameProbe {
+    public:
+        virtual ~IFrameProbe() = default;
+        virtual void OnFrameStep(FrameStep step, int ticks) = 0;
+    };
+    IFrameProbe* m_pFrameProbe = nullptr;
+    void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
+    uint32_t m_dwLastTick = 0;
+    int m_nLagFrames = 0;
+    bool m_bResyncPending = false;
+    bool m_bSuspended = false;
+
+    // ==== modal screen interface (engine/EngineScreen.cpp) ====
     // Deletes the current screen (when there is one), then makes screen (null
     // allowed) the current one.  Installing the current screen again keeps it.
     void SetScreen(CScreen* screen);
@@ -209,70 +246,34 @@ public:
     bool ForwardDraw(int mouseX, int mouseY);
     // The screen step of the per-frame update: the current screen's Update.
     int ForwardUpdate(int ticks, int mouseX, int mouseY);
+    // The message hook's road to the current modal screen.
+    void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
+    std::unique_ptr<CScreen> m_pScreen;  // current modal screen, null when none
+    // Screens replaced while one of their own operations runs; deleted as soon
+    // as the engine's call into the screen returns.
+    std::vector<std::unique_ptr<CScreen>> m_retiredScreens;
+    int m_nScreenCallDepth = 0;
 
-    // ---- modes and the per-frame update ----
+    // ==== modes and the per-frame update (engine/Modes.cpp) ====
     void SetMode(int mode);
     // The map layout cell of the map row "MAP" at the time point the clock is in.
     std::string GetMapLayoutCell();
     // Consumes ticks for the current wait; returns the ticks left for running rows.
     int UpdateWait(int ticks, int mouseX, int mouseY);
     void Update(int ticks, int mouseX, int mouseY);
+    CSceneLayout* m_pChoiceLayout = nullptr;  // layout of the open choice (points to another)
+    int m_nWaitCount = 0;                     // frames counted in the current wait
+    int m_nAutoCount = 0;                     // frames waited in auto mode at a click wait
+    int m_nMouthCell = 0;                     // lip-sync mouth cell 0-2
+    int m_nWaitFrames = 0;                    // length of the current wait
+    POINT m_ptLastMouse;                      // mouse position at the previous update
+    int m_nSoundWaitMask = 0;                 // channel bits waited for in mode 12
+    int m_nMode = 0;
+    uint32_t m_nLipSyncCounter = 0;           // ticks seen by UpdateWait; only its multiples of 8 matter
+    unsigned m_nModeChanges = 0;              // counts SetMode calls (a nested change wins)
+    bool m_bClosePosted = false;              // the quit fade has asked the window to close
 
-    // ---- frame clock and frame loop (app shell) ----
-    bool RunFrame(int mouseX, int mouseY);
-    void Repaint(int mouseX, int mouseY);
-    void SetSuspended(bool suspended);
-    void OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    uint32_t GetFrameTick() const { return m_dwLastTick; }
-    int ResyncClock();
-    std::string GetGameTitle();
-    // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
-    // readings (wrap after 2^32 ms included), never negative, at most 60.
-    static int FramesSince(uint32_t last, uint32_t now);
-    // Told each step of a frame as it starts, with the ticks it hands out
-    // (tests, and the player's --frames option, watch the loop through it).
-    enum class FrameStep { Fades, Update, Pictures, Render, Present };
-    class IFrameProbe {
-    public:
-        virtual ~IFrameProbe() = default;
-        virtual void OnFrameStep(FrameStep step, int ticks) = 0;
-    };
-    IFrameProbe* m_pFrameProbe = nullptr;
-
-    // ---- operations the main window and the frame loop call ----
-    // Each body that is not built yet is an empty stub in engine/EngineStubs.cpp.
-    void StepSoundFades(int ticks);          // the fade step over m_channels
-    void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
-    // input
-    void OnMouseMove(uint32_t flags, int x, int y);
-    int OnMouseWheel(uint32_t flags, short delta, int x, int y);
-    void OnLButtonDown(uint32_t flags, int x, int y);
-    void OnLButtonUp(uint32_t flags, int x, int y);
-    void OnRButtonDown(uint32_t flags, int x, int y);
-    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
-    bool OnSetCursor(plat::IWindow* window, uint32_t hitTest, uint32_t message);
-    bool ConfirmQuit();
-    // ---- input routing (ui/Input.cpp) ----
-    // The open prompt's and the open system screen's share of the input; the
-    // work of each screen fills them in (engine/PendingUi.cpp until then).
-    // The key handlers return true when the key took a path that ends it
-    // (no Escape cancel follows).
-    void PromptMouseMove(uint32_t flags, int x, int y);
-    void PromptLButtonDown(uint32_t flags, int x, int y);
-    bool PromptKeyDown(uint32_t key, uint32_t flags);
-    void SystemScreenMouseMove(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7
-    void SystemScreenLButtonDown(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7, 11
-    bool SystemScreenKeyDown(uint32_t key, uint32_t flags);  // screens 1, 2, 3, 4, 7, 11
-    void LogMouseWheel(int steps, int x, int y);  // the log's scrolling (screen 7)
-    // ---- system commands (ui/SystemCommands.cpp) ----
-    // Runs quick command 0-9 (IsSystemCommandEnabled tells whether it can);
-    // a command that is not enabled does nothing.
-    void ExecuteSystemCommand(int command);
-    // the message hook's two roads out
-    void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
-    void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
-
-    // ---- variables, expressions and the in-game clock (engine/Evaluate.cpp) ----
+    // ==== variables, expressions and the in-game clock (engine/Evaluate.cpp) ====
     // Evaluates a script attribute or condition: TIME and NAME_CHANGE are set
     // first, and a TIME changed by the expression moves the clock.
     int Evaluate(std::string_view text, int nDefault);
@@ -282,7 +283,7 @@ public:
 
     int m_nYear = 2000, m_nMonth = 1, m_nDay = 1, m_nHour = 0, m_nMinute = 0;  // in-game clock
 
-    // ---- dates (engine/Dates.cpp) ----
+    // ==== dates (engine/Dates.cpp) ====
     // 0 Sunday to 6 Saturday; -1 unless 1 <= month <= 12 and 1 <= day <= 31
     // (a day beyond the month's end counts into the next month).
     static int GetWeekday(int year, int month, int day);
@@ -291,7 +292,7 @@ public:
     static std::string FormatDate(std::string_view format, int year, int month, int day, int hour,
                                   int minute, int second);
 
-    // ---- settings, configuration and list tables (engine/Settings.cpp) ----
+    // ==== settings, configuration and list tables (engine/Settings.cpp) ====
     // Once at start-up, before the window exists: mounts the archives, reads
     // the settings table, resets the configuration, loads the list tables and
     // the system file.  false (after a message) ends the program.
@@ -316,8 +317,28 @@ public:
     void UnlockByName(int n, std::string_view path);
     // The five text fonts again, from m_strFontName and m_nFontSize.
     void CreateFonts();
+    CCsvTable m_settings;              // "system\setting.csv"
+    std::vector<std::string> m_mapCells;  // map layout cells, map row x time point
+    std::vector<uint32_t> m_timePoints;  // minutes of the day that start each time point
+    int m_nTimeStep = 0;               // minutes the clock advances on returning to the map
+    bool m_bActionPoints = false;      // the action-point rule of the map is on
+    std::string m_strFontName;         // face of the text fonts
+    std::string m_strDefaultFontName;  // default face
+    int m_nFontSize = 24;              // text size in pixels at 100 %
+    uint32_t m_crText = 0xFFFFFFFF;    // text colour (ARGB)
+    int m_nLinePitch = 36;             // line pitch at 100 %
+    uint32_t m_crName = 0xFFFF8080;    // name colour
+    uint32_t m_crReadText = 0;         // colour of read text
+    uint32_t m_crReadChoice = 0;       // colour of choices already taken
+    std::string m_strSaveFolder = "save\\";  // folder of the save files and the system file
+    CVoiceClass m_voiceClasses[kVoiceClassCount];    // voice speakers
+    CVoiceClass m_systemVoiceClasses[kVoiceClassCount];
+    uint32_t m_dwVoiceMask = 0xFFFFFFFF;  // enabled voice speakers, bit per speaker
+    int m_nConfig[kConfigCount] = {};  // one value per CONFIG_ITEMS row
+    CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
+    std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
 
-    // ---- script interpreter (engine/Interpreter*.cpp) ----
+    // ==== script interpreter (engine/Interpreter.cpp, engine/InterpreterCalls.cpp, engine/InterpreterWaits.cpp) ====
     // Stepping: rows run only in mode 0; every other mode is a wait.
     bool IsWaiting() const { return m_nMode != MODE_RUN; }
     // Step 14 of Update: runs rows and items until a wait has used the ticks.
@@ -390,56 +411,127 @@ public:
         virtual ~IScriptProbe() = default;
         virtual void OnScriptStep(Step step, const std::string& script, int row, int item) = 0;
     };
+    Owned<CScriptData> m_pScript;        // the running script, null when none
+    int m_nSubPos = 0;                   // next item of the current row, 0 = row not started
+    int m_nPos = 0;                      // current row
+    std::string m_strScript;             // running script (in mode 13 the map's schedule table)
+    CScriptData* m_pSkipToScript = nullptr;  // fast-forward target script (not owned), null when none
+    int m_nSkipToRow = 0;
+    std::list<CGosubEntry> m_gosubStack;
+    std::list<CScriptCallFrame> m_callStack;
+    Owned<CSceneLayout> m_pCustomChoiceLayout;  // set by the script for the next choice
+    int m_nHover = -1;                   // hovered choice row or click region
+    int m_nResult = -1;                  // row chosen by the open choice, region or IF group
+    // (the in-game clock m_nYear .. m_nMinute is with the variables)
+    int m_nPageStartPos = 0;
+    bool m_bOpeningScript = false;
+    bool m_bForceWait = false;
+    std::list<CChoiceItem> m_choices;
+    std::list<CClickRegion> m_regions;
+    std::string m_strMapBgm;
+    bool m_bMapGoto = false;
+    IScriptProbe* m_pScriptProbe = nullptr;  // not owned; null: no trace
 
-    // ---- operations of parts built later, called from here ----
-    // Each has an empty body in one engine/Pending*.cpp file per area until
-    // its own work builds it.
-    // Scene: layers and resets, message page, message window, screen effects.
-    void ResetGame();
-    void SetScreenEffect(int effect);
-    void DrawAllLayers();
-    void DrawLayers(int priority);  // the layer pictures of one priority (2: over the window)
-    void DrawScreenTransition();
-    void DrawMessageWindow(int mouseX, int mouseY);
-    void ClearScene();
-    // System screens and the frame render.
-    void OpenSystemScreen(int screen);
-    void Decide();
-    void Cancel();
-    void Render(int mouseX, int mouseY);
-    void OnRenderEnd();
-    void DrawMenu(int mouseX, int mouseY);
-    void DrawSystemScreen(int mouseX, int mouseY);
-    void DrawPrompt(int mouseX, int mouseY);
-    bool IsSystemCommandEnabled(int command);  // quick command 0-9 can run now
-    void DrawHighlightBar(int x, int y, int width, int height);  // bar under the hovered row
-    // Saves and the system file.
-    bool SaveSystemData();  // false when the file could not be written (the old one stays)
-    bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
-    bool LoadGame(int slot);
-    bool SaveGame(int slot);  // slot -2: the previous-choice snapshot, -3: the return snapshot
-    void ClearChoiceHistory();
-    // ---- backlog (scene/Backlog.cpp) ----
-    // The current page, its window type, speaker and last voice, becomes the
-    // newest backlog page (nothing for an empty page, which keeps the voice).
-    void PushLogPage();
-    // A one-line page of a taken choice: the text at normal size and the
-    // default colour, no name, no voice.
-    void AddLogLine(const std::string& text);
-    // Loads the log screen's layout for a window type (unless it is already
-    // loaded for that type), counts its rows and keeps the first page shown
-    // within the backlog.
-    void SetLogLayout(int windowType);
-    static constexpr int kBacklogPages = 100;
-    // Movies.
+    // ==== sound channels (engine/Sound.cpp, engine/SoundThread.cpp) ====
+    // The device and the streaming thread, from the engine's initialisation
+    // to its shutdown.  Without a device every channel operation does nothing.
+    bool StartSound(plat::IWindow* window);
+    void StopSound();
+    // Plays file on a channel: looping, waited for (mode 12), fading in over
+    // fadeInTicks, at volume 0-100; music already playing is faded out first
+    // (a cross-fade).  bLogVoice makes a voice the page's voice.
+    void PlaySoundFile(const char* file, int channel, bool bLoop, bool bWait, int fadeInTicks, int volume,
+                       bool bLogVoice);
+    void FadeOutSound(int channel, int ticks);
+    // Sounds, music and system voices named by the settings.
+    void PlaySystemSE(const char* settingName);
+    void PlaySystemBGM(const char* settingName);
+    void PlaySystemVoice(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool IsSoundPlaying(int channel);
+    bool IsSoundFadingOut(int channel);
+    // The low-level steps, also used by the fade step, the configuration
+    // screen and the settings reset.
+    void StartStream(const char* file, int channel, bool bLoop);
+    void StopStream(int channel);
+    void ApplyVolume(int channel);
+    // The streaming thread's body: refills streams as their events fire.
+    static int StreamThreadProc(CEngine* engine);
+    // The fade step of the frame over m_channels.
+    void StepSoundFades(int ticks);
+    std::array<SOUND_CHANNEL, kSoundChannels> m_channels;
+    std::array<std::string, kSoundChannels> m_strPendingFile;  // started when the fade-out ends; "" = stop
+    std::map<int, std::string> m_mapLoopFiles;  // looping file on each channel (saved with the game)
+    std::string m_strLastSystemSE;              // setting name of the last system sound
+    plat::EventSet m_hStreamEvents{kSoundChannels};  // one auto-reset refill event per channel
+    std::thread m_hStreamThread;
+    std::thread::id m_dwStreamThreadId;
+    std::recursive_mutex m_csSound;  // guards the channels' streams between the threads
+    Owned<CSoundDevice> m_pSoundDevice;
+
+    // ==== movie playback (engine/Movie.cpp) ====
     bool PlayOpeningMovie();  // false: no opening movie was started
     bool OpenMovie();
     void CloseMovie();
     void PlayMovie(const std::string& file);  // the script's movie command
     // The movie volume for a music volume of 0..256, in hundredths of a decibel.
     static int32_t MovieVolume(int vol0);
+    void HandleMovieEvents();  // the movie's event notice (WM_APP + 1)
+    // The movie branch of the frame: the movie's picture into the back
+    // buffer, scaled to fit, and the end notice once the movie has run out.
+    void StepMovie();
+    bool m_bMovieOpen = false;              // the movie service was taken on entering mode 15
+    std::unique_ptr<plat::IMovie> m_pMovie;  // the playing movie; null when none
+    bool m_bMovieEndPosted = false;         // the end notice went out for this movie
+    std::vector<uint32_t> m_movieFrame;     // the scaled picture before it is placed
 
-    // ---- message page and text layout (scene/MessagePage.cpp) ----
+    // ==== layers, transitions and resets (scene/Layers.cpp) ====
+    void ResetGame();
+    void DrawAllLayers();
+    void DrawLayers(int priority);  // the layer pictures of one priority (2: over the window)
+    void ClearScene();
+    // IMG: a picture on a layer (flags: 1 FLIP_X, 2 LOOP, 4 THUMBNAIL) with a
+    // transition kind 0-19 of frames; a picture is drawn in the pass of its
+    // priority (0, 1 under the message window, 2 over it).
+    void SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
+                       int x, int y, float zoom, int flags, int priority, bool bAsync,
+                       const std::string& rulePath, int vague);
+    // SCROLL: a relative motion of a layer's picture.
+    void MoveLayer(int layer, int dx, int dy, float dZoomX, float dZoomY, int dAngle, int frames, bool bLoop);
+    // One side of a running transition of a kind other than the blends.
+    void DrawLayerTransition(CAnimation* picture, int layer, bool bNew, bool bOverlap);
+    // Blends copy over the drawing target through the rule's alpha mapped by
+    // a ramp from low (0) to high (255), within the dirty spans.
+    void BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high);
+    // The layer arrays, g_nLayerCount long (held to 1..kMaxLayerCount), empty.
+    void CreateLayerArrays();
+    // The per-game variables back to a new game's.
+    void ResetVariables();
+    std::vector<Owned<CAnimation>> m_ppLayerAnim;      // current picture of each layer
+    std::vector<Owned<CAnimation>> m_ppLayerPrevAnim;  // outgoing picture during a transition
+    std::vector<int> m_pLayerTransition;               // running transition kind, 0 none
+    std::vector<int> m_pLayerElapsed;
+    std::vector<int> m_pLayerDuration;
+    std::vector<Owned<CImageBuffer>> m_ppLayerRule;    // rule picture of a mask transition
+    std::vector<int> m_pLayerVague;
+    std::vector<int> m_pLayerAlpha;                    // 0-255
+    int m_nColorMap = 0;
+    std::vector<uint32_t> m_layerScratch;  // screen-size copy for the fade and mask blends
+
+    // ==== screen effects and particles (engine/PendingScene.cpp until they are built) ====
+    void SetScreenEffect(int effect);
+    void DrawScreenTransition();
+    // The particles of the screen effect, over the background (empty until
+    // the per-picture effects are built).
+    void DrawParticles();
+    std::vector<uint32_t> m_pCapture;    // composed frame for the blur effects; empty = none
+    std::vector<int> m_pParticles;       // records of the running effect; empty = none
+    Owned<CImageBuffer> m_pParticleImage;
+    int m_nScreenEffect = 0;
+    uint32_t m_crEffect = 0;
+    int m_nEffectLayer = -1;
+    int m_nEffectLevel = 0;
+
+    // ==== message page and text layout (scene/MessagePage.cpp) ====
     // Adds one run of text to the page (colour -1: the default colour, else a
     // script colour 0xRRGGBB; "\n" ends the line), breaks the line where the
     // line-breaking rules say so, and decides whether the engine waits before
@@ -476,69 +568,17 @@ public:
     static int RunColor(int colour);
     // Read sets start at this many bits and double as rows are marked.
     static constexpr int kReadSetInitialBits = 32;
+    int m_nLine = 0;                // current line 0-31; 32 once the page has overflowed
+    int m_nTextSpeedBase = 0;       // frames per character at speed 0 (SPEED); 0 = no wait
+    bool m_bClickCancel = false;    // a click asked to cut the text wait
+    bool m_bPageWasRead = false;    // read state of the page start as last seen while printing
+    std::string m_strKinsoku;       // "禁則文字": may not begin a line, hangs past the edge
+    std::string m_strKinsokuBreak;  // "禁則文字改行": may not begin a line, takes the character before along
+    std::array<CLogLine, kPageLines> m_lines;
+    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
 
-    // ======================================================================
-    // Members, grouped by the part that owns them.
-    // ======================================================================
-
-    // ---- engine object (lifecycle) ----
-    std::array<Owned<CGlyphFont>, 5> m_pFonts;  // 50, 75, 100, 150, 200 % of m_nFontSize
-    Owned<CImageBuffer> m_pSystemImage;         // "system\system.png": cursor and wait-icon cells
-    Owned<CImageBuffer> m_pExtCharImage;        // "system\font.png": external characters
-    std::array<Owned<CSceneLayout>, kSelectLayoutCount> m_pSelectLayouts;  // by number of choices
-    Owned<CSceneLayout> m_pDateLayout;          // "system\window\date.scn"
-    Owned<CSceneLayout> m_pClickLayout;         // "system\window\click.scn"
-    Owned<CImageBuffer> m_pFrameImage;          // "system\frame.png"
-    CSceneLayout* m_pMeterLayout = nullptr;     // meter layout in use (one of the two below)
-    std::array<Owned<CSceneLayout>, 2> m_pMeterLayouts;  // null when absent
-
-    // ---- frame clock (app shell) ----
-    uint32_t m_dwLastTick = 0;
-    int m_nLagFrames = 0;
-    bool m_bResyncPending = false;
-    bool m_bSuspended = false;
-
-    // ---- script interpreter ----
-    Owned<CScriptData> m_pScript;        // the running script, null when none
-    int m_nSubPos = 0;                   // next item of the current row, 0 = row not started
-    int m_nPos = 0;                      // current row
-    std::string m_strScript;             // running script (in mode 13 the map's schedule table)
-    CScriptData* m_pSkipToScript = nullptr;  // fast-forward target script (not owned), null when none
-    int m_nSkipToRow = 0;
-    std::list<CGosubEntry> m_gosubStack;
-    std::list<CScriptCallFrame> m_callStack;
-    Owned<CSceneLayout> m_pCustomChoiceLayout;  // set by the script for the next choice
-    int m_nHover = -1;                   // hovered choice row or click region
-    int m_nResult = -1;                  // row chosen by the open choice, region or IF group
-    // (the in-game clock m_nYear .. m_nMinute is with the variables)
-    int m_nPageStartPos = 0;
-    bool m_bOpeningScript = false;
-    bool m_bForceWait = false;
-    std::list<CChoiceItem> m_choices;
-    std::list<CClickRegion> m_regions;
-    std::string m_strMapBgm;
-    bool m_bMapGoto = false;
-    IScriptProbe* m_pScriptProbe = nullptr;  // not owned; null: no trace
-
-    // ---- game save and load ----
-    std::array<std::vector<uint8_t>, kChoiceHistoryCount> m_aChoiceHistory;  // newest first; empty = none
-    std::vector<uint8_t> m_pReturnSnapshot;  // restored when the script ends; empty = none
-
-    // ---- save, load and log screens ----
-    std::vector<SAVE_SLOT> m_pSlotTable;  // while the save or load screen is open
-    int m_nNewestSlot = -1;
-    int m_nSlotCursor = 0;
-    int m_nSlotsPerPage = 0;
-    int m_nLastSavedSlot = 0;
-    int m_nLogCursor = -1;
-    int m_nLogTop = 0;
-    int m_nLogDragTop = 0;
-    POINT m_ptLogDrag;
-
-    // ---- system file ----
-    bool m_bQuickSaveExists = false;
-
-    // ---- message window (scene/MessageWindow.cpp) ----
+    // ==== message window (scene/MessageWindow.cpp) ====
+    void DrawMessageWindow(int mouseX, int mouseY);
     // Captions of a hovered click region, by its command 0-5.
     static const char* const CLICK_COMMAND_CAPTIONS[6];
     // The page (or a backlog page) with its top-left at (x, y); colour is
@@ -573,27 +613,43 @@ public:
     int m_nChoiceFade = 0;
     int m_nDateFade = 0;
 
-    // ---- modal screen interface ----
-    std::unique_ptr<CScreen> m_pScreen;  // current modal screen, null when none
-    // Screens replaced while one of their own operations runs; deleted as soon
-    // as the engine's call into the screen returns.
-    std::vector<std::unique_ptr<CScreen>> m_retiredScreens;
-    int m_nScreenCallDepth = 0;
+    // ==== backlog (scene/Backlog.cpp) ====
+    // The current page, its window type, speaker and last voice, becomes the
+    // newest backlog page (nothing for an empty page, which keeps the voice).
+    void PushLogPage();
+    // A one-line page of a taken choice: the text at normal size and the
+    // default colour, no name, no voice.
+    void AddLogLine(const std::string& text);
+    // Loads the log screen's layout for a window type (unless it is already
+    // loaded for that type), counts its rows and keeps the first page shown
+    // within the backlog.
+    void SetLogLayout(int windowType);
+    static constexpr int kBacklogPages = 100;
+    Owned<CSceneLayout> m_pLogLayout;
+    int m_nLogLayoutType = 0;
+    std::string m_strLastVoice;
+    int m_nLogRows = 0;
+    std::list<CLogPage> m_backlog;  // oldest first, at most 100
 
-    // ---- modes and the per-frame update ----
-    CSceneLayout* m_pChoiceLayout = nullptr;  // layout of the open choice (points to another)
-    int m_nWaitCount = 0;                     // frames counted in the current wait
-    int m_nAutoCount = 0;                     // frames waited in auto mode at a click wait
-    int m_nMouthCell = 0;                     // lip-sync mouth cell 0-2
-    int m_nWaitFrames = 0;                    // length of the current wait
-    POINT m_ptLastMouse;                      // mouse position at the previous update
-    int m_nSoundWaitMask = 0;                 // channel bits waited for in mode 12
-    int m_nMode = 0;
-    uint32_t m_nLipSyncCounter = 0;           // ticks seen by UpdateWait; only its multiples of 8 matter
-    unsigned m_nModeChanges = 0;              // counts SetMode calls (a nested change wins)
-    bool m_bClosePosted = false;              // the quit fade has asked the window to close
+    // ==== input routing (ui/Input.cpp) ====
+    void OnMouseMove(uint32_t flags, int x, int y);
+    int OnMouseWheel(uint32_t flags, short delta, int x, int y);
+    void OnLButtonDown(uint32_t flags, int x, int y);
+    void OnLButtonUp(uint32_t flags, int x, int y);
+    void OnRButtonDown(uint32_t flags, int x, int y);
+    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
+    bool OnSetCursor(plat::IWindow* window, uint32_t hitTest, uint32_t message);
+    bool ConfirmQuit();
 
-    // ---- system commands and menu ----
+    // ==== system commands and menu (ui/SystemCommands.cpp; OpenSystemScreen and DrawMenu in engine/PendingUi.cpp until they are built) ====
+    // Runs quick command 0-9 (IsSystemCommandEnabled tells whether it can);
+    // a command that is not enabled does nothing.
+    void ExecuteSystemCommand(int command);
+    bool IsSystemCommandEnabled(int command);  // quick command 0-9 can run now
+    void OpenSystemScreen(int screen);
+    void Decide();
+    void Cancel();
+    void DrawMenu(int mouseX, int mouseY);
     Owned<CSceneLayout> m_pMenuLayout;    // "system\window\menu.scn"
     Owned<CSceneLayout> m_pSystemLayout;  // layout of the open save, load, configuration or status screen
     int m_nSystemCursor = 0;
@@ -602,158 +658,73 @@ public:
     bool m_bWindowHidden = false;
     int m_nSystemScreen = 0;
 
-    // ---- frame render and prompts ----
+    // ==== frame render and prompts (ui/Render.cpp, ui/HighlightBar.cpp; DrawPrompt and the prompt input in engine/PendingUi.cpp until they are built) ====
+    void Render(int mouseX, int mouseY);
+    void OnRenderEnd();
+    void DrawHighlightBar(int x, int y, int width, int height);  // bar under the hovered row
+    void DrawPrompt(int mouseX, int mouseY);
+    // The open prompt's share of the input.  The key handler returns true
+    // when the key took a path that ends it (no Escape cancel follows).
+    void PromptMouseMove(uint32_t flags, int x, int y);
+    void PromptLButtonDown(uint32_t flags, int x, int y);
+    bool PromptKeyDown(uint32_t key, uint32_t flags);
     Owned<CSceneLayout> m_pPromptLayout;  // "system\window\message.scn"
     int m_nMenuFade = 0;
     int m_nSystemFade = 0;
     const char* m_pszPrompt = nullptr;    // text of the open yes/no prompt
     int m_nPromptFade = 0;
 
-    // ---- backlog ----
-    Owned<CSceneLayout> m_pLogLayout;
-    int m_nLogLayoutType = 0;
-    std::string m_strLastVoice;
-    int m_nLogRows = 0;
-    std::list<CLogPage> m_backlog;  // oldest first, at most 100
+    // ==== system screens: the per-screen drawing and input (engine/PendingUi.cpp until they are built) ====
+    void DrawSystemScreen(int mouseX, int mouseY);
+    // The open system screen's share of the input; the key handler returns
+    // true when the key took a path that ends it.
+    void SystemScreenMouseMove(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7
+    void SystemScreenLButtonDown(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7, 11
+    bool SystemScreenKeyDown(uint32_t key, uint32_t flags);  // screens 1, 2, 3, 4, 7, 11
+    void LogMouseWheel(int steps, int x, int y);  // the log's scrolling (screen 7)
 
-    // ---- screen effects ----
-    std::vector<uint32_t> m_pCapture;    // composed frame for the blur effects; empty = none
-    std::vector<int> m_pParticles;       // records of the running effect; empty = none
-    Owned<CImageBuffer> m_pParticleImage;
-    int m_nScreenEffect = 0;
-    uint32_t m_crEffect = 0;
-    int m_nEffectLayer = -1;
-    int m_nEffectLevel = 0;
+    // ==== save, load and log screens (not built yet) ====
+    std::vector<SAVE_SLOT> m_pSlotTable;  // while the save or load screen is open
+    int m_nNewestSlot = -1;
+    int m_nSlotCursor = 0;
+    int m_nSlotsPerPage = 0;
+    int m_nLastSavedSlot = 0;
+    int m_nLogCursor = -1;
+    int m_nLogTop = 0;
+    int m_nLogDragTop = 0;
+    POINT m_ptLogDrag;
 
-    // ---- layers, transitions and resets (layer arrays of g_nLayerCount entries) ----
-    std::vector<Owned<CAnimation>> m_ppLayerAnim;      // current picture of each layer
-    std::vector<Owned<CAnimation>> m_ppLayerPrevAnim;  // outgoing picture during a transition
-    std::vector<int> m_pLayerTransition;               // running transition kind, 0 none
-    std::vector<int> m_pLayerElapsed;
-    std::vector<int> m_pLayerDuration;
-    std::vector<Owned<CImageBuffer>> m_ppLayerRule;    // rule picture of a mask transition
-    std::vector<int> m_pLayerVague;
-    std::vector<int> m_pLayerAlpha;                    // 0-255
-    int m_nColorMap = 0;
-    std::vector<uint32_t> m_layerScratch;  // screen-size copy for the fade and mask blends
+    // ==== configuration and status screens (not built yet) ====
+    int m_nConfigCursor = -1;
+    int m_nConfigPage = 0;
 
-    // ---- layers, transitions and resets (scene/Layers.cpp) ----
-    // IMG: a picture on a layer (flags: 1 FLIP_X, 2 LOOP, 4 THUMBNAIL) with a
-    // transition kind 0-19 of frames; a picture is drawn in the pass of its
-    // priority (0, 1 under the message window, 2 over it).
-    void SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
-                       int x, int y, float zoom, int flags, int priority, bool bAsync,
-                       const std::string& rulePath, int vague);
-    // SCROLL: a relative motion of a layer's picture.
-    void MoveLayer(int layer, int dx, int dy, float dZoomX, float dZoomY, int dAngle, int frames, bool bLoop);
-    // One side of a running transition of a kind other than the blends.
-    void DrawLayerTransition(CAnimation* picture, int layer, bool bNew, bool bOverlap);
-    // Blends copy over the drawing target through the rule's alpha mapped by
-    // a ramp from low (0) to high (255), within the dirty spans.
-    void BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high);
-    // The layer arrays, g_nLayerCount long (held to 1..kMaxLayerCount), empty.
-    void CreateLayerArrays();
-    // The per-game variables back to a new game's.
-    void ResetVariables();
-    // The particles of the screen effect, over the background (empty until
-    // the per-picture effects are built).
-    void DrawParticles();
+    // ==== game save and load (engine/PendingSave.cpp until they are built) ====
+    bool LoadGame(int slot);
+    bool SaveGame(int slot);  // slot -2: the previous-choice snapshot, -3: the return snapshot
+    void ClearChoiceHistory();
+    std::array<std::vector<uint8_t>, kChoiceHistoryCount> m_aChoiceHistory;  // newest first; empty = none
+    std::vector<uint8_t> m_pReturnSnapshot;  // restored when the script ends; empty = none
 
-    // ---- message page ----
-    int m_nLine = 0;                // current line 0-31; 32 once the page has overflowed
-    int m_nTextSpeedBase = 0;       // frames per character at speed 0 (SPEED); 0 = no wait
-    bool m_bClickCancel = false;    // a click asked to cut the text wait
-    bool m_bPageWasRead = false;    // read state of the page start as last seen while printing
-    std::string m_strKinsoku;       // "禁則文字": may not begin a line, hangs past the edge
-    std::string m_strKinsokuBreak;  // "禁則文字改行": may not begin a line, takes the character before along
-    std::array<CLogLine, kPageLines> m_lines;
-    std::map<std::string, CFlagBits, std::less<>> m_mapScriptReadFlags;  // read rows per script
+    // ==== slot headers and thumbnails (not built yet; DrawLayers reads the flag) ====
+    bool m_bThumbnailRender = false;
 
-    // ---- flow and state commands ----
+    // ==== system file (save/SystemFile.cpp) ====
+    bool SaveSystemData();  // false when the file could not be written (the old one stays)
+    bool LoadSystemData();  // the player's configuration, shared variables and unlock flags
+    bool m_bQuickSaveExists = false;
+
+    // ==== flow and state commands (set by the script commands) ====
     std::string m_strSaveTitle;
     bool m_bDateWindow = false;
     bool m_bDemo = false;
     std::string m_strDemoSkipLabel;
 
-    // ---- configuration and status screens ----
-    int m_nConfigCursor = -1;
-    int m_nConfigPage = 0;
-
-    // ---- slot headers and thumbnails ----
-    bool m_bThumbnailRender = false;
-
-    // ---- scene-replay gallery ----
+    // ==== scene-replay gallery (not built yet) ====
     bool m_bReplay = false;
 
-    // ---- dialogs and hero name ----
+    // ==== dialogs and hero name (not built yet) ====
     std::string m_strHeroSurname;
     std::string m_strHeroGivenName;
-
-    // ---- movie playback (engine/Movie.cpp) ----
-    // The movie branch of the frame: the movie's picture into the back
-    // buffer, scaled to fit, and the end notice once the movie has run out.
-    void StepMovie();
-    bool m_bMovieOpen = false;              // the movie service was taken on entering mode 15
-    std::unique_ptr<plat::IMovie> m_pMovie;  // the playing movie; null when none
-    bool m_bMovieEndPosted = false;         // the end notice went out for this movie
-    std::vector<uint32_t> m_movieFrame;     // the scaled picture before it is placed
-
-    // ---- settings, configuration and list tables ----
-    CCsvTable m_settings;              // "system\setting.csv"
-    std::vector<std::string> m_mapCells;  // map layout cells, map row x time point
-    std::vector<uint32_t> m_timePoints;  // minutes of the day that start each time point
-    int m_nTimeStep = 0;               // minutes the clock advances on returning to the map
-    bool m_bActionPoints = false;      // the action-point rule of the map is on
-    std::string m_strFontName;         // face of the text fonts
-    std::string m_strDefaultFontName;  // default face
-    int m_nFontSize = 24;              // text size in pixels at 100 %
-    uint32_t m_crText = 0xFFFFFFFF;    // text colour (ARGB)
-    int m_nLinePitch = 36;             // line pitch at 100 %
-    uint32_t m_crName = 0xFFFF8080;    // name colour
-    uint32_t m_crReadText = 0;         // colour of read text
-    uint32_t m_crReadChoice = 0;       // colour of choices already taken
-    std::string m_strSaveFolder = "save\\";  // folder of the save files and the system file
-    CVoiceClass m_voiceClasses[kVoiceClassCount];    // voice speakers
-    CVoiceClass m_systemVoiceClasses[kVoiceClassCount];
-    uint32_t m_dwVoiceMask = 0xFFFFFFFF;  // enabled voice speakers, bit per speaker
-    int m_nConfig[kConfigCount] = {};  // one value per CONFIG_ITEMS row
-    CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
-    std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
-
-    // ---- sound channels (engine/Sound.cpp, engine/SoundThread.cpp) ----
-    // The device and the streaming thread, from the engine's initialisation
-    // to its shutdown.  Without a device every channel operation does nothing.
-    bool StartSound(plat::IWindow* window);
-    void StopSound();
-    // Plays file on a channel: looping, waited for (mode 12), fading in over
-    // fadeInTicks, at volume 0-100; music already playing is faded out first
-    // (a cross-fade).  bLogVoice makes a voice the page's voice.
-    void PlaySoundFile(const char* file, int channel, bool bLoop, bool bWait, int fadeInTicks, int volume,
-                       bool bLogVoice);
-    void FadeOutSound(int channel, int ticks);
-    // Sounds, music and system voices named by the settings.
-    void PlaySystemSE(const char* settingName);
-    void PlaySystemBGM(const char* settingName);
-    void PlaySystemVoice(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool IsSoundPlaying(int channel);
-    bool IsSoundFadingOut(int channel);
-    // The low-level steps, also used by the fade step, the configuration
-    // screen and the settings reset.
-    void StartStream(const char* file, int channel, bool bLoop);
-    void StopStream(int channel);
-    void ApplyVolume(int channel);
-    // The streaming thread's body: refills streams as their events fire.
-    static int StreamThreadProc(CEngine* engine);
-
-    std::array<SOUND_CHANNEL, kSoundChannels> m_channels;
-    std::array<std::string, kSoundChannels> m_strPendingFile;  // started when the fade-out ends; "" = stop
-    std::map<int, std::string> m_mapLoopFiles;  // looping file on each channel (saved with the game)
-    std::string m_strLastSystemSE;              // setting name of the last system sound
-    plat::EventSet m_hStreamEvents{kSoundChannels};  // one auto-reset refill event per channel
-    std::thread m_hStreamThread;
-    std::thread::id m_dwStreamThreadId;
-    std::recursive_mutex m_csSound;  // guards the channels' streams between the threads
-    Owned<CSoundDevice> m_pSoundDevice;
 };
 
 // ---- modal screens, built by the screens' own work ----

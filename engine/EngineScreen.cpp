@@ -116,3 +116,9 @@ int CEngine::ForwardUpdate(int ticks, int mouseX, int mouseY) {
     CallScreen(*this, GetActiveScreen(), [&](CScreen& s) { result = s.Update(ticks, mouseX, mouseY); });
     return result;
 }
+
+// The message hook hands the current modal screen the messages it has no
+// handler of its own for.
+void CEngine::PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    ForwardWindowMessage(message, wParam, lParam);
+}
