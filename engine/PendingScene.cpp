@@ -1,5 +1,4 @@
-// Scene operations the engine core calls before the scene work builds them
-// (screen effects, per-picture particles).  Each body stays empty until then.
+// Placeholder until the scene's screen effects and particles (scene/) build these: they do nothing.
 #include "engine/Engine.h"
 
 void CEngine::SetScreenEffect(int) {}

@@ -1,5 +1,4 @@
-// System-screen operations and the drawing of the system screens the engine core calls before the
-// system-screen work builds them.  Each body stays empty until then.
+// Placeholder until the system screens (ui/: menu, save and load screens, configuration, prompts) build these.
 #include "engine/Engine.h"
 
 void CEngine::OpenSystemScreen(int) {}
