@@ -11,6 +11,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "screens/MapScreen.h"
+#include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -22,6 +23,7 @@ protected:
         plat::SetAudio(&audio);
         std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
         // The opening goes straight to the map.
         folder.Write("scenario/mainScript.adv", std::string("<EXP EXP=\"AP=3\">\n<MAP SRC=\"map\\mansion.csv\" MAP=\"0\">\n"));
     }
