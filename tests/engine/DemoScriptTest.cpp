@@ -105,6 +105,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     const std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv", "scenario\\calls.adv",
+                                               "scenario\\investigate.adv", "scenario\\calls.adv",
                                                "scenario\\mainScript.adv"};
     EXPECT_EQ(order.scripts, expected);
     // The end of the opening script leads to the title.
@@ -116,7 +117,8 @@ TEST_P(DemoScript, PlaysToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoScript, ::testing::Values(0, 1));
 
 TEST_F(DemoScript, ScriptsParseWithoutRepairs) {
-    for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv", "scenario\\calls.adv"}) {
+    for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv", "scenario\\calls.adv",
+                             "scenario\\investigate.adv"}) {
         std::vector<std::string> messages;
         EXPECT_NE(LoadScriptFile(path, &messages), nullptr) << path;
         EXPECT_TRUE(messages.empty()) << path << ": " << (messages.empty() ? "" : messages[0]);
