@@ -4,5 +4,4 @@
 
 CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
 CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
-CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
 void ResetTitleState() {}

@@ -54,11 +54,6 @@ constexpr Rgb kWhite{255, 255, 255};
 constexpr int kScreenW = 800, kScreenH = 600;  // the demo's screen size (setting.csv)
 const char* const kLabelFace = "ＭＳ 明朝";
 
-Rgb Mix(Rgb a, Rgb b, double t) {
-    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
-}
-
 // A panel: a night-blue fill that darkens downwards, a silver border and a
 // faint inner line.
 void Panel(Canvas& c, double x0, double y0, double x1, double y1, double r, Rgb top = kNightTop,
