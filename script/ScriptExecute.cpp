@@ -24,7 +24,9 @@ void CExpItem::Execute(CEngine* engine) {
     std::snprintf(text, sizeof text, "%d", value);
     engine->AddMessageText(text, m_nFontSize, m_nColor, "");
 }
-void CKeywordItem::Execute(CEngine*) {}
+void CKeywordItem::Execute(CEngine* engine) {
+    engine->AddMessageText(engine->ExpandName(m_strKeyword), m_nFontSize, m_nColor, "");
+}
 
 // ---- media commands ----
 void CImgCommand::Execute(CEngine* engine) {
@@ -38,7 +40,7 @@ void CImgCommand::Execute(CEngine* engine) {
 }
 void CWindowCommand::Execute(CEngine* engine) {
     engine->SetWindowLayout(m_nType);
-    engine->SetNameBox(m_strName, m_strImage, m_strImage2, m_bVisible);
+    engine->SetNameBox(engine->ExpandName(m_strName), m_strImage, m_strImage2, m_bVisible);
     engine->SetSpeaker(m_nSpeak, m_nSpeakId);
 }
 void CSelectScreenCommand::Execute(CEngine* engine) { engine->SetChoiceLayout(m_strScreen.c_str()); }
@@ -55,7 +57,10 @@ void CSoundCommand::Execute(CEngine* engine) {
     engine->PlaySoundFile(m_strSrc.c_str(), m_nChannel, m_bLoop, m_bWait, time, volume, true);
 }
 void CMovieCommand::Execute(CEngine* engine) { engine->PlayMovie(m_strSrc); }
-void CScreenCommand::Execute(CEngine*) {}
+void CScreenCommand::Execute(CEngine* engine) {
+    const int time = engine->Evaluate(m_strTime, 0);
+    engine->StartTransition(m_nDir != 0, m_nEffect, time, m_nPlace, m_nEffectColor, m_nLevel);
+}
 void CColorMapCommand::Execute(CEngine* engine) { engine->m_nColorMap = m_nEffect; }
 void CScrollCommand::Execute(CEngine* engine) {
     const int dx = engine->Evaluate(m_strOffsetX, 0);
