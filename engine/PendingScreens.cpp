@@ -1,5 +1,4 @@
-// The modal screens that mode changes create, before the screens' own work
-// builds them: none is created yet.
+// Placeholder until the logo and title screens (screens/) build these: none opens.
 #include "engine/Engine.h"
 
 CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
