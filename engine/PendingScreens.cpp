@@ -1,7 +1,0 @@
-// Placeholder until the modal screens (screens/: logo, title, icon selection, riddle) build these: none opens.
-#include "engine/Engine.h"
-
-CScreen* CreateIconSelectScreen(CEngine*, int) { return nullptr; }
-CScreen* CreateRiddleScreen(CEngine*) { return nullptr; }
-// No icon-selection screen yet: never busy.
-bool g_bIconSelectBusy = false;
