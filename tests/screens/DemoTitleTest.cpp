@@ -94,6 +94,10 @@ protected:
                 h.Key(plat::VK_RETURN);
             } else if (mode == MODE_MAP) {
                 VisitARoom();
+            } else if (mode == MODE_TIMED_WAIT && E().m_pScreen && E().m_strScript == "scenario\\investigate.adv") {
+                // The investigation screens are played by their own tests:
+                // the story is ended here as its last row would end it.
+                E().EndGame();
             } else if (mode == MODE_SOUND_WAIT) {
                 audio.AdvanceAll(1u << 22);  // the sound waited for plays to its end
             } else if (mode == MODE_CHOICE) {
