@@ -6,6 +6,7 @@ CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
 CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
 CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
 CScreen* CreateDateScreen(CEngine*, const char*) { return nullptr; }
+CScreen* CreateIconSelectScreen(CEngine*, int) { return nullptr; }
 void ResetTitleState() {}
 // No icon-selection screen yet: never busy.
 bool g_bIconSelectBusy = false;

@@ -1,9 +1,0 @@
-// Save operations the engine core calls before the save work builds them.
-// Each body stays empty until then.
-#include "engine/Engine.h"
-
-void CEngine::ClearChoiceHistory() {}
-// Nothing can be restored yet: every load fails and leaves the game as it is.
-bool CEngine::LoadGame(int) { return false; }
-// No snapshot can be written yet.
-bool CEngine::SaveGame(int) { return false; }
