@@ -61,6 +61,18 @@ void InputTranslator::Key(const KeyPress& key, std::vector<Message>& out) {
     if (key.vk == VK_F10) return;
     const uint32_t flags = key.scan | (key.repeat ? KF_REPEAT_BIT : 0u);
     out.push_back({WM_KEYDOWN, key.vk, static_cast<intptr_t>(1u | (flags << 16))});
+    if (m_textInput && !key.mods.ctrl)
+        if (const uint32_t c = ControlChar(key.vk)) out.push_back({WM_CHAR, c, static_cast<intptr_t>(1u | (flags << 16))});
+}
+
+uint32_t InputTranslator::ControlChar(uint32_t vk) {
+    switch (vk) {
+    case VK_BACK: return 0x08;
+    case VK_TAB: return 0x09;
+    case VK_RETURN: return 0x0D;
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+    }
 }
 
 void InputTranslator::FocusGained(std::vector<Message>& out) { out.push_back({WM_SETFOCUS, 0, 0}); }

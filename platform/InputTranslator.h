@@ -12,6 +12,8 @@
 // - keys held with Alt, Alt itself and F10 are system keys and never become
 //   WM_KEYDOWN: Alt+Enter (no Shift, no Ctrl) is the command 32771, Alt+F4
 //   a close request;
+// - while text input is on, Backspace, Tab, Return and Escape also give their
+//   WM_CHAR control code after the WM_KEYDOWN;
 // - the cursor position is logical: a warp sets it at once and delivers one
 //   mouse move there.
 // The SDL backend feeds it; the tests feed it directly.
@@ -61,6 +63,10 @@ public:
     void Warp(int x, int y, Modifiers mods, std::vector<Message>& out);
 
     void GetPos(int& x, int& y) const { x = m_x, y = m_y; }
+    void SetTextInput(bool on) { m_textInput = on; }
+    bool TextInput() const { return m_textInput; }
+    // The WM_CHAR code a key gives while text is typed (8, 9, 13, 27), else 0.
+    static uint32_t ControlChar(uint32_t vk);
     void SetCapture(bool on) { m_capture = on; }
     bool HasCapture() const { return m_capture; }
     uint32_t ButtonFlags() const { return m_buttons; }
@@ -74,6 +80,7 @@ private:
     IWindow* m_window = nullptr;
     int m_x = 0, m_y = 0;
     bool m_capture = false;
+    bool m_textInput = false;
     uint32_t m_buttons = 0;  // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON held
 };
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -202,7 +203,50 @@ public:
     virtual ~IMessageBox() = default;
     // Modal box with CP932 text and caption; type MB_OK or MB_YESNO.  Returns IDOK, IDYES or IDNO.
     virtual int Show(const std::string& textCp932, const std::string& captionCp932, uint32_t type) = 0;
+    // true: once the program's window shows a picture, the program draws its
+    // boxes itself over it (they then work in full screen) and Show serves
+    // only before that.  false: every box goes to Show.
+    virtual bool DrawnByProgram() const { return false; }
 };
+
+// Text input through the host's input method.  Off at start-up.  While it is
+// on, committed text arrives as WM_CHAR messages, one per CP932 byte (a
+// double-byte character as its lead byte, then its trail byte); characters
+// that have no CP932 form are dropped.  Backspace, Tab, Return and Escape
+// also give WM_CHAR 8, 9, 13 and 27 after their WM_KEYDOWN, as the original
+// window system translates them.  The text being composed is not committed:
+// each change of it posts WM_IME_COMPOSITION and Composition() reads it.
+// Keys the input method uses for the composition (Return to commit, Escape
+// to cancel it, Backspace inside it) do not reach the program.
+class ITextInput {
+public:
+    virtual ~ITextInput() = default;
+    virtual void Start() = 0;
+    // Ends input; a composition in progress is dropped.
+    virtual void Stop() = 0;
+    virtual bool IsActive() const = 0;
+    // Where the text being edited is shown (game pixels): the input method
+    // puts its candidate list beside it.
+    virtual void SetRect(const Rect& r) = 0;
+    // The composition (CP932; empty when none) and its caret as a byte offset.
+    virtual std::string Composition() const = 0;
+    virtual int CompositionCaret() const = 0;
+};
+
+// Opens a web address in the desktop's browser.
+class IUrlOpener {
+public:
+    virtual ~IUrlOpener() = default;
+    // Only addresses IsWebAddress accepts are opened; false for every other
+    // text and when the desktop cannot open it.
+    virtual bool Open(const std::string& urlCp932) = 0;
+};
+
+// An address that may be handed to the desktop: "http://" or "https://"
+// (scheme in any letter case) followed by at least one byte, and no control
+// code or space anywhere, so a data cell can name a page but never a program,
+// a local file or an argument.
+bool IsWebAddress(std::string_view urlCp932);
 
 class ISingleInstance {
 public:
@@ -214,8 +258,8 @@ public:
 };
 
 // The whole platform.  The real program builds the SDL one; tests build the
-// test one.  Services that later work adds (audio, glyphs, text input, movie,
-// URL) become further accessors here.
+// test one.  Text input and the URL opener have quiet defaults (nothing typed,
+// nothing opened) for platforms that do without them.
 class IPlatform {
 public:
     virtual ~IPlatform() = default;
@@ -226,6 +270,8 @@ public:
     virtual IKeyState& Keys() = 0;
     virtual IMessageBox& MessageBox() = 0;
     virtual ISingleInstance& SingleInstance() = 0;
+    virtual ITextInput& TextInput();
+    virtual IUrlOpener& Urls();
 };
 
 // The process-wide platform used by the engine; set by main or a test.  Until

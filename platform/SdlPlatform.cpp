@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -216,14 +217,52 @@ class SdlMessageBox : public IMessageBox {
 public:
     explicit SdlMessageBox(SdlPlatform& owner) : m_owner(owner) {}
     int Show(const std::string& textCp932, const std::string& captionCp932, uint32_t type) override;
+    bool DrawnByProgram() const override { return true; }
 
 private:
     SdlPlatform& m_owner;
 };
 
+class SdlTextInput : public ITextInput {
+public:
+    explicit SdlTextInput(SdlPlatform& owner) : m_owner(owner) {}
+    void Start() override;
+    void Stop() override;
+    bool IsActive() const override { return m_active; }
+    void SetRect(const Rect& r) override {
+        m_rect = r;
+        if (m_active) ApplyRect();
+    }
+    std::string Composition() const override { return m_composition; }
+    int CompositionCaret() const override { return m_caret; }
+
+    // The input method's events: the composition changed (start = caret in
+    // characters), text was committed.
+    void OnEditing(const char* utf8, int start);
+    void OnText(const char* utf8);
+
+private:
+    void ApplyRect();
+    void SetComposition(std::string cp932, int caret);
+
+    SdlPlatform& m_owner;
+    bool m_active = false;
+    Rect m_rect;
+    std::string m_composition;
+    int m_caret = 0;
+};
+
+class SdlUrlOpener : public IUrlOpener {
+public:
+    bool Open(const std::string& urlCp932) override {
+        if (!IsWebAddress(urlCp932)) return false;
+        return SDL_OpenURL(codec::Cp932ToUtf8(urlCp932).c_str()) == 0;
+    }
+};
+
 class SdlPlatform : public IPlatform {
 public:
-    SdlPlatform() : window(*this), events(*this), cursor(*this), messageBox(*this) {
+    SdlPlatform() : window(*this), events(*this), cursor(*this), messageBox(*this), textInput(*this) {
         input.SetWindow(&window);
     }
     ~SdlPlatform() override {
@@ -238,6 +277,8 @@ public:
     IKeyState& Keys() override { return keys; }
     IMessageBox& MessageBox() override { return messageBox; }
     ISingleInstance& SingleInstance() override { return instance; }
+    ITextInput& TextInput() override { return textInput; }
+    IUrlOpener& Urls() override { return urls; }
 
     SdlClock clock;
     SdlWindow window;
@@ -245,6 +286,8 @@ public:
     SdlCursor cursor;
     SdlKeys keys;
     SdlMessageBox messageBox;
+    SdlTextInput textInput;
+    SdlUrlOpener urls;
     InstanceLock instance;
     InputTranslator input{800, 600};
 };
@@ -474,6 +517,12 @@ void SdlEvents::Translate(const SDL_Event& e) {
         input.Key(key, out);
         break;
     }
+    case SDL_TEXTEDITING: m_owner.textInput.OnEditing(e.edit.text, e.edit.start); break;
+    case SDL_TEXTEDITING_EXT:
+        m_owner.textInput.OnEditing(e.editExt.text, e.editExt.start);
+        SDL_free(e.editExt.text);
+        break;
+    case SDL_TEXTINPUT: m_owner.textInput.OnText(e.text.text); break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: m_owner.window.OnReset(); break;
     default: break;
@@ -517,6 +566,62 @@ void SdlCursor::ReleaseCapture() {
 
 bool SdlCursor::HasCapture() const { return m_owner.input.HasCapture(); }
 
+// ---- text input ----
+
+void SdlTextInput::Start() {
+    if (m_active) return;
+    m_active = true;
+    m_owner.input.SetTextInput(true);
+    SDL_StartTextInput();
+    ApplyRect();
+}
+
+void SdlTextInput::Stop() {
+    SDL_StopTextInput();
+    m_owner.input.SetTextInput(false);
+    m_active = false;
+    m_composition.clear();
+    m_caret = 0;
+}
+
+void SdlTextInput::ApplyRect() {
+    const Letterbox box = m_owner.window.PointerBox();
+    int l, t, r, b;
+    box.ToSurface(m_rect.left, m_rect.top, l, t);
+    box.ToSurface(m_rect.right, m_rect.bottom, r, b);
+    SDL_Rect rect{l, t, std::max(1, r - l), std::max(1, b - t)};
+    SDL_SetTextInputRect(&rect);
+}
+
+void SdlTextInput::SetComposition(std::string cp932, int caret) {
+    if (cp932 == m_composition && caret == m_caret) return;
+    m_composition = std::move(cp932);
+    m_caret = caret;
+    m_owner.events.Queue({{WM_IME_COMPOSITION, 0, 0}});
+}
+
+void SdlTextInput::OnEditing(const char* utf8, int start) {
+    if (!m_active || !utf8) return;
+    // The caret comes in characters: its byte offset is that of the CP932
+    // form of the characters before it.
+    const std::string text(utf8);
+    size_t at = 0;
+    for (int n = 0; n < start && at < text.size(); ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    const std::string before = codec::Utf8ToCp932(std::string_view(text).substr(0, at));
+    SetComposition(codec::Utf8ToCp932(text), static_cast<int>(before.size()));
+}
+
+void SdlTextInput::OnText(const char* utf8) {
+    if (!m_active || !utf8) return;
+    SetComposition({}, 0);
+    std::vector<Message> out;
+    for (unsigned char c : codec::Utf8ToCp932(utf8)) out.push_back({WM_CHAR, c, 1});
+    m_owner.events.Queue(out);
+}
+
 // ---- message box ----
 
 int SdlMessageBox::Show(const std::string& textCp932, const std::string& captionCp932, uint32_t type) {
@@ -556,6 +661,8 @@ std::unique_ptr<IPlatform> CreateSdlPlatform() {
     }
     // Text input is off until a word entry or an edit field asks for it.
     SDL_StopTextInput();
+    // Compositions of any length arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     return std::make_unique<SdlPlatform>();
 }
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <tuple>
 
+#include "base/Sjis.h"
+#include "platform/InputTranslator.h"
 #include "platform/TextCodec.h"
 
 namespace plat {
@@ -139,6 +143,27 @@ void TestEvents::Apply(const Message& msg) {
     delivered.push_back(msg);
 }
 
+namespace {
+// Hands each delivered message through the input method to the program.
+struct TextInputSink : IMessageSink {
+    TestPlatform& owner;
+    IMessageSink& sink;
+    std::function<void(const Message&)> apply;
+    TextInputSink(TestPlatform& o, IMessageSink& s, std::function<void(const Message&)> a)
+        : owner(o), sink(s), apply(std::move(a)) {}
+    intptr_t WindowProc(const Message& msg) override {
+        std::vector<Message> out;
+        owner.textInput.Filter(msg, out);
+        for (const Message& m : out) {
+            if (!owner.window.exists) break;
+            apply(m);
+            sink.WindowProc(m);
+        }
+        return 0;
+    }
+};
+}  // namespace
+
 int TestEvents::Pump(IMessageSink& sink, bool wait) {
     if (!m_owner.window.exists) {
         m_queue.Clear();
@@ -153,8 +178,8 @@ int TestEvents::Pump(IMessageSink& sink, bool wait) {
         m_owner.clock.now = m_script.front().first;
         MoveDue();
     }
-    return m_queue.Deliver(
-        sink, [this] { return m_owner.window.exists; }, [this](const Message& m) { Apply(m); });
+    TextInputSink filtered(m_owner, sink, [this](const Message& m) { Apply(m); });
+    return m_queue.Deliver(filtered, [this] { return m_owner.window.exists; });
 }
 
 // ---- cursor ----
@@ -197,6 +222,99 @@ int TestMessageBox::Show(const std::string& textCp932, const std::string& captio
     return type == MB_YESNO ? IDYES : IDOK;
 }
 
+// ---- text input ----
+
+void TestTextInput::Start() {
+    m_owner.Record("TextInput.Start");
+    active = true;
+    ++starts;
+}
+
+void TestTextInput::Stop() {
+    m_owner.Record("TextInput.Stop");
+    active = false;
+    composition.clear();
+    caret = 0;
+    ++stops;
+}
+
+void TestTextInput::SetRect(const Rect& r) { rect = r; }
+
+namespace {
+// The scripted input method's own messages; the program never sees them.
+constexpr uint32_t kTyped = WM_APP + 0x3F01;     // wParam: one CP932 byte
+constexpr uint32_t kComposed = WM_APP + 0x3F02;  // lParam: scripted composition id
+}  // namespace
+
+void TestTextInput::Type(std::string_view utf8) {
+    for (unsigned char c : codec::Utf8ToCp932(utf8)) m_owner.events.Post({kTyped, c, 1});
+}
+
+void TestTextInput::Compose(std::string_view utf8, int caretChars) {
+    const std::string text = codec::Utf8ToCp932(utf8);
+    int at = static_cast<int>(text.size());
+    if (caretChars >= 0) {
+        // The byte offset after caretChars characters of the CP932 text.
+        size_t i = 0;
+        for (int n = 0; n < caretChars && i < text.size(); ++n)
+            i += sjis::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        at = static_cast<int>(i);
+    }
+    m_scripted.emplace_back(text, at);
+    m_owner.events.Post({kComposed, 0, static_cast<intptr_t>(m_scripted.size())});
+}
+
+void TestTextInput::Filter(const Message& in, std::vector<Message>& out) {
+    switch (in.message) {
+    case kComposed:
+        if (!active || in.lParam <= 0 || static_cast<size_t>(in.lParam) > m_scripted.size()) return;
+        std::tie(composition, caret) = m_scripted[static_cast<size_t>(in.lParam) - 1];
+        out.push_back({WM_IME_COMPOSITION, 0, 0});
+        return;
+    case kTyped:
+        if (active) out.push_back({WM_CHAR, in.wParam, 1});
+        return;
+    case WM_KEYDOWN:
+        if (active && !composition.empty()) {
+            // The input method takes the key.
+            if (in.wParam == VK_ESCAPE) {
+                composition.clear();
+                caret = 0;
+                out.push_back({WM_IME_COMPOSITION, 0, 0});
+            } else if (in.wParam == VK_RETURN) {
+                const std::string text = composition;
+                composition.clear();
+                caret = 0;
+                out.push_back({WM_IME_COMPOSITION, 0, 0});
+                for (unsigned char c : text) out.push_back({WM_CHAR, c, 1});
+            } else if (in.wParam == VK_BACK) {
+                size_t last = 0;
+                sjis::ForEachChar(composition, [&](size_t i, size_t) { last = i; });
+                composition.erase(last);
+                caret = std::min(caret, static_cast<int>(composition.size()));
+                out.push_back({WM_IME_COMPOSITION, 0, 0});
+            }
+            return;
+        }
+        out.push_back(in);
+        if (active)
+            if (const uint32_t c = InputTranslator::ControlChar(static_cast<uint32_t>(in.wParam)))
+                out.push_back({WM_CHAR, c, in.lParam});
+        return;
+    default: out.push_back(in); return;
+    }
+}
+
+// ---- URL ----
+
+bool TestUrlOpener::Open(const std::string& urlCp932) {
+    m_owner.Record("Url.Open " + urlCp932);
+    requests.push_back(urlCp932);
+    if (!IsWebAddress(urlCp932) || failOpen) return false;
+    opened.push_back(urlCp932);
+    return true;
+}
+
 // ---- single instance ----
 
 bool TestSingleInstance::Acquire(const std::string& keyCp932) {
@@ -214,6 +332,7 @@ void TestSingleInstance::Release() {
     held.clear();
 }
 
-TestPlatform::TestPlatform() : window(*this), events(*this), cursor(*this), messageBox(*this), instance(*this) {}
+TestPlatform::TestPlatform()
+    : window(*this), events(*this), cursor(*this), messageBox(*this), instance(*this), textInput(*this), urls(*this) {}
 
 }  // namespace plat

@@ -2,7 +2,8 @@
 // delivered as that clock reaches their times, a window that keeps a "window
 // image" and the rectangles copied to it, a scripted cursor and key state, a
 // message box that answers from a queue, a single-instance service with
-// scripted other processes, and one log of every call made.  The headless
+// scripted other processes, an input method fed with scripted text, a URL
+// opener that records, and one log of every call made.  The headless
 // program and the tests run on it; nothing here touches the host.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,9 +141,12 @@ public:
         std::string text, caption;  // CP932
         uint32_t type;
     };
+    bool DrawnByProgram() const override { return drawn; }
+
     std::deque<int> answers;
     std::vector<Shown> shown;
-    bool echo = false;  // also write each box to stderr (the headless program)
+    bool echo = false;   // also write each box to stderr (the headless program)
+    bool drawn = false;  // the program draws its boxes itself (answered by scripted input)
 
 private:
     TestPlatform& m_owner;
@@ -161,6 +166,60 @@ private:
     TestPlatform& m_owner;
 };
 
+// The host's input method.  Scripted text and compositions are posted like
+// other input; what the program receives is decided as each is delivered:
+// nothing while text input is off, and while a composition is open the keys
+// the input method takes (Return commits it, Escape cancels it, Backspace
+// deletes its last character, any other key is swallowed).
+class TestTextInput : public ITextInput {
+public:
+    explicit TestTextInput(TestPlatform& owner) : m_owner(owner) {}
+    void Start() override;
+    void Stop() override;
+    bool IsActive() const override { return active; }
+    void SetRect(const Rect& r) override;
+    std::string Composition() const override { return composition; }
+    int CompositionCaret() const override { return caret; }
+
+    // ---- scripted input, posted now ----
+    // Text typed and committed (UTF-8): one WM_CHAR per CP932 byte;
+    // characters without a CP932 form are dropped.
+    void Type(std::string_view utf8);
+    void Type(std::u8string_view utf8) { Type(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size())); }
+    // The composition becomes utf8 with its caret after caretChars
+    // characters (-1: at its end).
+    void Compose(std::string_view utf8, int caretChars = -1);
+    void Compose(std::u8string_view utf8, int caretChars = -1) {
+        Compose(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()), caretChars);
+    }
+
+    // The messages the program gets for one delivered message.
+    void Filter(const Message& in, std::vector<Message>& out);
+
+    bool active = false;
+    Rect rect;                     // the last SetRect
+    std::string composition;       // CP932
+    int caret = 0;                 // byte offset in composition
+    int starts = 0, stops = 0;
+
+private:
+    TestPlatform& m_owner;
+    std::vector<std::pair<std::string, int>> m_scripted;  // compositions posted, by id - 1
+};
+
+class TestUrlOpener : public IUrlOpener {
+public:
+    explicit TestUrlOpener(TestPlatform& owner) : m_owner(owner) {}
+    bool Open(const std::string& urlCp932) override;
+
+    std::vector<std::string> requests;  // every address asked for, in order
+    std::vector<std::string> opened;    // those handed to the "desktop"
+    bool failOpen = false;              // the desktop cannot open anything
+
+private:
+    TestPlatform& m_owner;
+};
+
 class TestPlatform : public IPlatform {
 public:
     TestPlatform();
@@ -171,6 +230,8 @@ public:
     IKeyState& Keys() override { return keys; }
     IMessageBox& MessageBox() override { return messageBox; }
     ISingleInstance& SingleInstance() override { return instance; }
+    ITextInput& TextInput() override { return textInput; }
+    IUrlOpener& Urls() override { return urls; }
 
     void Record(std::string call) { calls.push_back(std::move(call)); }
 
@@ -181,6 +242,8 @@ public:
     TestKeys keys;
     TestMessageBox messageBox;
     TestSingleInstance instance;
+    TestTextInput textInput;
+    TestUrlOpener urls;
     std::vector<std::string> calls;  // "Window.Create 800 600", "Cursor.SetPos 10 20", ...
 };
 

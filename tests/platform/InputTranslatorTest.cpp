@@ -169,3 +169,39 @@ TEST(InputTranslator, WarpSetsThePositionAtOnceAndMovesOnce) {
     EXPECT_EQ(m[0].message, WM_MOUSEMOVE);
     EXPECT_EQ(m[0].lParam, MakeLParam(357, 211));
 }
+
+TEST(InputTranslator, WhileTextIsTypedControlKeysAlsoGiveTheirCharacter) {
+    struct Case {
+        const char* what;
+        bool textInput;
+        KeyPress key;
+        uint32_t ch;  // 0: no WM_CHAR after the key
+    } cases[] = {
+        {"Backspace", true, {VK_BACK, 0x0E, false, {}}, 0x08},
+        {"Tab", true, {VK_TAB, 0, false, {}}, 0x09},
+        {"Return", true, {VK_RETURN, 0, false, {}}, 0x0D},
+        {"Escape", true, {VK_ESCAPE, 0, false, {}}, 0x1B},
+        {"held Backspace repeats its character", true, {VK_BACK, 0, true, {}}, 0x08},
+        {"a letter's character comes from the input method", true, {0x41, 0, false, {}}, 0},
+        {"Ctrl+Backspace", true, {VK_BACK, 0, false, {false, true, false}}, 0},
+        {"text input off", false, {VK_BACK, 0, false, {}}, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.input.SetTextInput(c.textInput);
+        f.input.Key(c.key, f.out);
+        ASSERT_EQ(f.out.size(), c.ch ? 2u : 1u) << c.what;
+        EXPECT_EQ(f.out[0].message, WM_KEYDOWN) << c.what;
+        if (c.ch) {
+            EXPECT_EQ(f.out[1].message, WM_CHAR) << c.what;
+            EXPECT_EQ(f.out[1].wParam, c.ch) << c.what;
+            EXPECT_EQ(f.out[1].lParam, f.out[0].lParam) << c.what;
+        }
+    }
+    // Alt+F4 stays a close request while typing.
+    Fixture f;
+    f.input.SetTextInput(true);
+    f.input.Key({0x73, 0, false, Alt()}, f.out);
+    ASSERT_EQ(f.out.size(), 1u);
+    EXPECT_EQ(f.out[0].message, WM_CLOSE);
+}

@@ -82,6 +82,20 @@ TEST(SdlPlatform, SmokeOnTheDummyDriver) {
     EXPECT_FALSE(window.IsFullscreen());
     EXPECT_FALSE(p->Keys().IsShiftDown());
 
+    // Text input is off until asked for, and a web address is the only
+    // thing the desktop is ever asked to open (none is opened here).
+    ITextInput& text = p->TextInput();
+    EXPECT_FALSE(text.IsActive());
+    text.Start();
+    EXPECT_TRUE(text.IsActive());
+    text.SetRect(Rect{4, 4, 60, 20});
+    EXPECT_EQ(text.Composition(), "");
+    text.Stop();
+    EXPECT_FALSE(text.IsActive());
+    EXPECT_FALSE(p->Urls().Open("file:///etc/passwd"));
+    EXPECT_FALSE(p->Urls().Open("xterm -e sh"));
+    EXPECT_TRUE(p->MessageBox().DrawnByProgram());
+
     window.Destroy();
     EXPECT_FALSE(window.Exists());
     p->Events().Post({WM_KEYDOWN, VK_SPACE, 1});

@@ -119,3 +119,114 @@ TEST(TestPlatform, WarpThenReadAndMessageBoxAnswers) {
     f.p.events.Pump(f.sink, false);
     EXPECT_TRUE(f.sink.got.empty());
 }
+
+namespace {
+// The WM_CHAR bytes and composition notices the sink received, as text.
+std::string Received(const Recorder& r) {
+    std::string s;
+    for (const Message& m : r.got) {
+        if (m.message == WM_CHAR) s += static_cast<char>(m.wParam);
+        if (m.message == WM_IME_COMPOSITION) s += "{ime}";
+        if (m.message == WM_KEYDOWN) s += "{key " + std::to_string(m.wParam) + "}";
+    }
+    return s;
+}
+}  // namespace
+
+TEST(TestTextInput, TypedTextArrivesAsCp932BytesOnlyWhileOn) {
+    Fixture f;
+    f.p.textInput.Type("ab");  // off: the input method is closed
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(Received(f.sink), "");
+
+    f.p.textInput.Start();
+    // A character with no CP932 form is dropped, the rest kept whole.
+    f.p.textInput.Type(u8"な😀Aｶ");
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(Received(f.sink), "なAｶ");
+    // Posted characters (not typed) reach the program as before.
+    f.sink.got.clear();
+    f.p.textInput.Stop();
+    f.p.events.Post({WM_CHAR, 0x41, 0});
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(Received(f.sink), "A");
+    EXPECT_EQ(f.p.textInput.starts, 1);
+    EXPECT_EQ(f.p.textInput.stops, 1);
+}
+
+TEST(TestTextInput, TheInputMethodTakesItsKeysWhileComposing) {
+    Fixture f;
+    f.p.textInput.Start();
+    f.p.textInput.Compose(u8"かんじ", 2);
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(f.p.textInput.Composition(), "かんじ");
+    EXPECT_EQ(f.p.textInput.CompositionCaret(), 4);
+    // Backspace shortens the composition; a cursor key is the input method's.
+    f.p.events.Post({WM_KEYDOWN, VK_BACK, 1});
+    f.p.events.Post({WM_KEYDOWN, VK_LEFT, 1});
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(f.p.textInput.Composition(), "かん");
+    // Return commits it as characters; no key reaches the program.
+    f.p.events.Post({WM_KEYDOWN, VK_RETURN, 1});
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(Received(f.sink), "{ime}{ime}{ime}かん");
+    EXPECT_EQ(f.p.textInput.Composition(), "");
+
+    // Escape cancels a composition: nothing is committed, no key delivered.
+    f.sink.got.clear();
+    f.p.textInput.Compose(u8"て");
+    f.p.events.Post({WM_KEYDOWN, VK_ESCAPE, 1});
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(Received(f.sink), "{ime}{ime}");
+    // With no composition, Escape is a key and its character.
+    f.sink.got.clear();
+    f.p.events.Post({WM_KEYDOWN, VK_ESCAPE, 1});
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(Received(f.sink), "{key 27}\x1B");
+    // A composition scripted while the input is off never shows.
+    f.p.textInput.Stop();
+    f.p.textInput.Compose(u8"あ");
+    f.p.events.Pump(f.sink, false);
+    EXPECT_EQ(f.p.textInput.Composition(), "");
+}
+
+TEST(Urls, OnlyWebAddressesAreOpened) {
+    struct Case {
+        const char* url;
+        bool web;
+    } cases[] = {
+        {"http://example.org/", true},
+        {"https://example.org/a?b=c#d", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"https://例え.jp/", true},
+        {"http://", false},
+        {"https:", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org", false},
+        {"/usr/bin/xterm", false},
+        {"--help", false},
+        {" https://example.org", false},
+        {"https://example.org/ --new-window", false},
+        {"https://example.org/\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
+        TestPlatform p;
+        EXPECT_EQ(p.urls.Open(c.url), c.web) << c.url;
+        EXPECT_EQ(p.urls.opened.size(), c.web ? 1u : 0u) << c.url;
+        EXPECT_EQ(p.urls.requests.size(), 1u);
+    }
+    TestPlatform p;
+    p.urls.failOpen = true;
+    EXPECT_FALSE(p.urls.Open("https://example.org/"));
+    // A platform without the service opens nothing.
+    struct Bare : TestPlatform {
+        IUrlOpener& Urls() override { return IPlatform::Urls(); }
+        ITextInput& TextInput() override { return IPlatform::TextInput(); }
+    } bare;
+    EXPECT_FALSE(bare.Urls().Open("https://example.org/"));
+    bare.TextInput().Start();
+    EXPECT_FALSE(bare.TextInput().IsActive());
+}
