@@ -59,26 +59,35 @@ protected:
 TEST_F(CrashSafety, KilledWhileSavingLeavesWholeFiles) {
     std::mt19937 random(12345);
     const std::regex saveName(R"((save\d+|qsave|system)\.dat)");
-    int killedWithFiles = 0;
     for (int k = 0; k < kKills; ++k) {
+        // The child tells when its first round of saves is complete, so that
+        // the kill falls into the saving that follows, however slow the
+        // machine.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // The child saves as fast as it can: values k * 1000 + 1, + 2, ...
+            close(ready[0]);
             for (int n = 1;; ++n) {
                 engine.SetVariable("n", k * 1000 + n);
                 engine.SaveGame(1);
                 engine.SaveGame(-1);
+                if (n == 1 && write(ready[1], "r", 1) != 1) _exit(1);
             }
         }
-        usleep(static_cast<useconds_t>(random() % 6000));
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        usleep(static_cast<useconds_t>(random() % 3000));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        if (!std::filesystem::exists(folder.Host("save/save1.dat"))) continue;
-        ++killedWithFiles;
+        ASSERT_TRUE(std::filesystem::exists(folder.Host("save/save1.dat")));
         for (const char* name : {"save\\save1.dat", "save\\qsave.dat", "save\\system.dat"}) {
             if (!std::filesystem::exists(folder.Host(std::string("save/") + (name + 5)))) continue;
             CSaveReader file;
@@ -88,10 +97,10 @@ TEST_F(CrashSafety, KilledWhileSavingLeavesWholeFiles) {
         ASSERT_TRUE(engine.LoadGame(1)) << "after kill " << k;
         const int n = engine.GetVariable("n");
         EXPECT_GT(n, 0);
+        EXPECT_GT(n, k * 1000);  // the first round of this child is complete
         EXPECT_LT(n, (k + 1) * 1000);
         EXPECT_EQ(engine.m_nMode, MODE_CLICK_LINE);
     }
-    EXPECT_GT(killedWithFiles, kKills / 2);
     // The next writes take away what the kills left behind.
     ASSERT_TRUE(engine.SaveGame(1));
     ASSERT_TRUE(engine.SaveGame(-1));
