@@ -50,6 +50,19 @@ void ForEachChar(std::string_view s, F&& f) {
     }
 }
 
+// The longest prefix of s of at most maxBytes bytes that does not end inside
+// a double-byte character (a fixed buffer's share of a text).
+inline std::string_view CutToBytes(std::string_view s, std::size_t maxBytes) {
+    if (s.size() <= maxBytes) return s;
+    std::size_t end = 0;
+    while (end < s.size()) {
+        const std::size_t next = end + CharLength(s, end);
+        if (next > maxBytes) break;
+        end = next;
+    }
+    return s.substr(0, end);
+}
+
 // Splits s at every single-byte separator c outside double-byte characters.
 // Empty pieces are kept ("a||b" gives three pieces).
 template <class Container>

@@ -735,6 +735,19 @@ public:
     bool m_bDemo = false;
     std::string m_strDemoSkipLabel;
 
+    // ---- special calls (engine/SpecialCalls.cpp) ----
+    // The SYSTEM command's COMMAND: a call name and its words (SplitCallWords).
+    void ExecuteCommand(const char* text);
+    void DefineIconEntries(const std::vector<std::string>& words);             // lan_sen
+    void DefineIconTargets(int entry, const std::vector<std::string>& words);  // lan_sen1 to lan_sen8
+    void TestEnteredWord(bool bFind, const std::vector<std::string>& words);   // word_equal, word_find
+    void UseCharacterWindow();                                                 // ぬるぺウィンドウ
+    // The screen of a call that holds the script with a zero-frame wait.
+    void InstallCallScreen(CScreen* screen);
+    // Counts the game resets; a screen made in one game leaves a later
+    // game's variables alone.
+    unsigned m_nGameGeneration = 0;
+
     // ==== scene-replay gallery (not built yet) ====
     bool m_bReplay = false;
 
@@ -750,24 +763,6 @@ CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layo
 CScreen* CreateDateScreen(CEngine* engine, const char* background);
 // The title menu starts from its first item (the opening script road).
 void ResetTitleState();
-// The investigation screen over the icon table (null until it is built).
-CScreen* CreateIconSelectScreen(CEngine* engine, int mode);
-
-// ---- icon table and word entry: kept by the game saves, filled by the
-// special calls, shown by their screens ----
-constexpr int kIconEntries = 8;
-constexpr int kIconTargets = 8;
-constexpr int kIconVerbs = 16;
-// One verb icon; its 136 bytes (little-endian, in this order) are stored in
-// the game saves.
-struct ICON_ENTRY {
-    int m_nKind;                     // verb 0-15, also the icon's cell
-    RECT m_rcTargets[kIconTargets];  // target rectangles on the screen
-    uint32_t m_dwMask;               // bit 31 entry present, bit j target j present
-};
-extern ICON_ENTRY g_IconTable[kIconEntries];
-extern POINT g_ptRiddleTarget[kIconTargets];  // word-entry panel places; -1, -1 none
-extern std::string g_strWordInput;            // the word entered last
 
 // ---- system file: records it keeps that live outside the engine ----
 extern uint32_t g_dwTitleVoicePlayed;  // bit k: the k-th title voice has been played
@@ -775,11 +770,50 @@ extern int g_nWordPanelFlags;          // word entry: bit 0 list shown, bit 1 ka
 extern std::vector<std::string> g_astrWordHistory;      // decided words, newest first
 extern std::vector<std::string> g_astrRegisteredWords;  // registered words, newest first
 
-// ---- special calls, built by their own work ----
+// ---- special calls (engine/SpecialCalls.cpp) ----
+// The words of a special call: the runs between blanks, tabs, line ends and
+// commas, at most 64; there is no quoting.
+std::vector<std::string> SplitCallWords(std::string_view text);
+// The verb icons and their targets that lan_sen and lan_sen1 to lan_sen8
+// define for the icon screen.  The record is a file layout: game saves
+// store the table and the points as they lie in memory (little-endian).
+constexpr int kIconEntries = 8;
+constexpr int kIconTargets = 8;
+constexpr int kIconVerbs = 16;
+constexpr int kIconKindWordEntry = 15;             // 文字入力: word entry after the target
+constexpr uint32_t kIconEntryPresent = 0x80000000u;  // bit 31 of m_dwMask
+struct ICON_ENTRY {
+    int32_t m_nKind;                  // verb index 0-15, also the icon's sprite cell
+    RECT m_rcTargets[kIconTargets];   // target rectangles in screen pixels
+    uint32_t m_dwMask;                // bit 31 present, bit j target j present
+};
+static_assert(sizeof(ICON_ENTRY) == 136, "ICON_ENTRY is a save-file record");
+extern ICON_ENTRY g_IconTable[kIconEntries];
+// Where the word-entry panels go for target j of a word-entry verb (point 0
+// also serves word-only entry); x = y = -1: none.
+extern POINT g_ptRiddleTarget[kIconTargets];
+// The verb names by index: the kanji form and the kana form.
+extern const char* const ICON_VERBS[kIconVerbs];
+extern const char* const ICON_VERBS_KANA[kIconVerbs];
+// Empties the table and sets every point to -1.
+void ClearIconTable();
+// The riddle's answers, NUL-terminated, empty when not given.
+constexpr int kRiddleWords = 8;
+constexpr int kRiddleWordBytes = 128;
+extern char g_szRiddleWords[kRiddleWords][kRiddleWordBytes];
+// The word the player entered last ("CANCEL" after a cancelled word-only
+// entry); the word tests read it, the game reset empties it.
+extern std::string g_strWordInput;
 // Face cell of the meter fixed by "fix_mug"; -1: the face follows "DP".
 extern int g_nFixedMug;
 // The meter overlay ("meter_on" / "meter_off") and its caption.
 extern bool g_bMeterOn;
 extern char g_szMeterCaption[132];
+// The screens the calls open: the timer choice (the words with the call's
+// name first), the icon screen (0 icons and targets, 1 word only) and the
+// riddle grid.
+CScreen* CreateTimerSelectScreen(CEngine* engine, const std::vector<std::string>& words);
+CScreen* CreateIconSelectScreen(CEngine* engine, int nMode);
+CScreen* CreateRiddleScreen(CEngine* engine);
 // The icon-selection screen is busy (the meter is not drawn meanwhile).
 extern bool g_bIconSelectBusy;

@@ -1,12 +1,12 @@
-// The modal screens that mode changes create, before the screens' own work
-// builds them: none is created yet.
+// The modal screens that mode changes and special calls create, before the
+// screens' own work builds them: none is created yet.
 #include "engine/Engine.h"
 
 CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
 CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
 CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
-CScreen* CreateDateScreen(CEngine*, const char*) { return nullptr; }
 CScreen* CreateIconSelectScreen(CEngine*, int) { return nullptr; }
+CScreen* CreateRiddleScreen(CEngine*) { return nullptr; }
 void ResetTitleState() {}
 // No icon-selection screen yet: never busy.
 bool g_bIconSelectBusy = false;

@@ -29,14 +29,7 @@ bool ReadComplemented(CFile& file, void* bytes, size_t count) {
     return true;
 }
 
-std::string_view FitStringCodec(std::string_view text) {
-    if (text.size() <= 255) return text;
-    size_t end = 0;
-    sjis::ForEachChar(text, [&](size_t i, size_t n) {
-        if (i + n <= 255) end = i + n;
-    });
-    return text.substr(0, end);
-}
+std::string_view FitStringCodec(std::string_view text) { return sjis::CutToBytes(text, 255); }
 
 bool WriteComplementedString(CFile& file, std::string_view text) {
     text = FitStringCodec(text);

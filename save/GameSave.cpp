@@ -63,11 +63,6 @@
 #include "script/ScriptData.h"
 #include "script/ScriptParser.h"
 
-ICON_ENTRY g_IconTable[kIconEntries] = {};
-POINT g_ptRiddleTarget[kIconTargets] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1},
-                                        {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
-std::string g_strWordInput;
-
 namespace {
 
 constexpr int kSlotHistory = -2;

@@ -369,6 +369,9 @@ void CEngine::ResetVariables() {
     g_bIconSelectBusy = false;
     g_szMeterCaption[0] = '\0';
     g_nFixedMug = -1;
+    // The entered word belongs to the game it was typed in.
+    g_strWordInput.clear();
+    ++m_nGameGeneration;
     // 6.
     m_pReturnSnapshot.clear();
 }

@@ -116,7 +116,7 @@ void CDemoCommand::Execute(CEngine* engine) {
     engine->m_strDemoSkipLabel = m_strSkip;
     engine->m_nLagFrames = 0;
 }
-void CSystemCommand::Execute(CEngine*) {}
+void CSystemCommand::Execute(CEngine* engine) { engine->ExecuteCommand(m_strCommand.c_str()); }
 
 // ---- block rows ----
 void CSelectRow::Execute(CEngine* engine, int row) { engine->AddChoice(m_strText, row + 1, m_strCond); }

@@ -61,6 +61,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     EXPECT_EQ(engine.m_strScript, "scenario\\mainScript.adv");
 
     int choices = 0;
+    std::map<int, int> screens;
     for (int frame = 0; frame < 10000 && (engine.m_pScript || !engine.m_callStack.empty()); ++frame) {
         engine.StepScript(1, 0, 0);
         switch (engine.m_nMode) {
@@ -78,6 +79,16 @@ TEST_P(DemoScript, PlaysToTheEnd) {
             ++choices;
             break;
         }
+        case MODE_TIMED_WAIT:
+        case MODE_SOUND_WAIT:
+        case MODE_DATE:
+        case MODE_TIMER_SELECT:
+            // Waits, the date and the timer choice (TIMER_SELECT stays 0:
+            // the first option) end at once here.  (The sound wait with
+            // no device ends inside the step.)
+            ++screens[engine.m_nMode];
+            engine.SetMode(MODE_RUN);
+            break;
         default:
             break;
         }
@@ -89,8 +100,11 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     EXPECT_EQ(order.lastValues["knock"], 3);
     EXPECT_EQ(order.lastValues["met"], 1);
     EXPECT_EQ(order.lastValues["route"], choice + 1);
+    EXPECT_EQ(screens[MODE_TIMER_SELECT], 1);
+    EXPECT_EQ(screens[MODE_DATE], 1);
     const std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv", "scenario\\hall.adv",
+                                               "scenario\\mainScript.adv", "scenario\\calls.adv",
                                                "scenario\\mainScript.adv"};
     EXPECT_EQ(order.scripts, expected);
     // The end of the opening script leads to the title.
@@ -102,7 +116,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoScript, ::testing::Values(0, 1));
 
 TEST_F(DemoScript, ScriptsParseWithoutRepairs) {
-    for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv"}) {
+    for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv", "scenario\\calls.adv"}) {
         std::vector<std::string> messages;
         EXPECT_NE(LoadScriptFile(path, &messages), nullptr) << path;
         EXPECT_TRUE(messages.empty()) << path << ": " << (messages.empty() ? "" : messages[0]);
