@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "engine/Engine.h"
@@ -24,6 +23,14 @@
 namespace {
 
 constexpr int kKills = 300;
+
+// "save%d.dat", "qsave.dat" or "system.dat".
+bool IsSaveName(const std::string& name) {
+    if (name == "qsave.dat" || name == "system.dat") return true;
+    if (name.size() < 9 || name.compare(0, 4, "save") != 0 || name.compare(name.size() - 4, 4, ".dat") != 0)
+        return false;
+    return name.find_first_not_of("0123456789", 4) == name.size() - 4;
+}
 
 class CrashSafety : public ::testing::Test {
 protected:
@@ -58,7 +65,6 @@ protected:
 
 TEST_F(CrashSafety, KilledWhileSavingLeavesWholeFiles) {
     std::mt19937 random(12345);
-    const std::regex saveName(R"((save\d+|qsave|system)\.dat)");
     for (int k = 0; k < kKills; ++k) {
         // The child tells when its first round of saves is complete, so that
         // the kill falls into the saving that follows, however slow the
@@ -93,7 +99,7 @@ TEST_F(CrashSafety, KilledWhileSavingLeavesWholeFiles) {
             CSaveReader file;
             EXPECT_TRUE(file.Open(name)) << name << " after kill " << k;
         }
-        for (const std::string& other : Others()) EXPECT_FALSE(std::regex_match(other, saveName)) << other;
+        for (const std::string& other : Others()) EXPECT_FALSE(IsSaveName(other)) << other;
         ASSERT_TRUE(engine.LoadGame(1)) << "after kill " << k;
         const int n = engine.GetVariable("n");
         EXPECT_GT(n, 0);
