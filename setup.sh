@@ -47,8 +47,9 @@ case "$cmd" in
   test)
     install_missing
     # Tests are built whatever an earlier configure chose; a flavour without any test fails.
-    build build -DENGINE_BUILD_TESTS=ON
-    build build-asan -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF -DENGINE_BUILD_TESTS=ON
+    # Warnings are errors here, so none creeps in.
+    build build -DENGINE_BUILD_TESTS=ON -DENGINE_WERROR=ON
+    build build-asan -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF -DENGINE_BUILD_TESTS=ON -DENGINE_WERROR=ON
     status=0
     export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
     (cd build && ctest --output-on-failure --no-tests=error -j "$JOBS") || status=1

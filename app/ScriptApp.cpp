@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "media/Paths.h"
+#include "platform/Platform.h"
+#include "platform/TextCodec.h"
 
 namespace {
 constexpr uint32_t WM_SYSTIMER = 0x0118;
@@ -36,8 +38,11 @@ void CScriptApp::ExitInstance() {
 bool CScriptApp::InitInstance(const std::string& gameFolder) {
     m_nExitCode = 1;
     // Every engine file is named from the game folder.
+    // Started from a launcher there is no terminal: the box says it (and
+    // without a display the box falls back to standard error).
     if (!SetCurrentDirToModule(gameFolder)) {
-        std::fprintf(stderr, "cannot enter the game folder %s\n", gameFolder.c_str());
+        plat::Get().MessageBox().Show(codec::Utf8ToCp932(gameFolder) + " ゲームフォルダが開けません", "error",
+                                      plat::MB_OK);
         return false;
     }
     m_pMainWnd = std::make_unique<CMainFrame>();

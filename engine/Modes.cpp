@@ -85,6 +85,9 @@ void CEngine::SetMode(int mode) {
     // 3. A choice, click, map or timer selection ends auto and skip when so configured.
     if (m_nConfig[kConfigSkcn] != 0 &&
         (old == MODE_CHOICE || old == MODE_CLICK_REGIONS || old == MODE_MAP || old == MODE_TIMER_SELECT)) {
+        // The quick buttons show the change at once.
+        if (m_pWindowLayout && m_bAuto) m_pWindowLayout->MarkDirty("オート");
+        if (m_pWindowLayout && m_bSkip) m_pWindowLayout->MarkDirty("スキップ");
         m_bAuto = false;
         m_bSkip = false;
     }

@@ -4,7 +4,6 @@
 
 CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
 CScreen* CreateLogoScreen(CEngine*) { return nullptr; }
-CScreen* CreateMapScreen(CEngine*, const char*, const char*, const char*, bool) { return nullptr; }
 CScreen* CreateIconSelectScreen(CEngine*, int) { return nullptr; }
 CScreen* CreateRiddleScreen(CEngine*) { return nullptr; }
 void ResetTitleState() {}

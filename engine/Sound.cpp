@@ -209,7 +209,7 @@ void CEngine::StartStream(const char* file, int channel, bool bLoop) {
         return;
     }
 
-    bool started = false;
+    bool started = false, cannotPlay = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_csSound);
         SOUND_CHANNEL& ch = m_channels[channel];
@@ -220,11 +220,20 @@ void CEngine::StartStream(const char* file, int channel, bool bLoop) {
         // The decoder passes to the stream; when no stream can be made it is deleted there.
         const HRESULT hr = m_pSoundDevice->CreateStreamBuffer(&stream, std::move(decoder), kStreamFlags, kStreamBlocks,
                                                              blockBytes, EventHandle{&m_hStreamEvents, channel});
-        if (Failed(hr)) return;
-        ch.m_pStream.reset(stream.release());
-        ApplyVolume(channel);
-        CStreamBuffer* s = ch.m_pStream.get();
-        started = Succeeded(s->FillBuffer(s->GetBuffer(0), bLoop)) && Succeeded(s->Play(0, AUDIO_PLAY_LOOPING));
+        // A format the device cannot play (a rate of 0, 24-bit or float
+        // samples) is a file that cannot be opened, not silence without a word.
+        if (Failed(hr)) {
+            cannotPlay = hr == AUDIO_E_BADFORMAT || hr == E_INVALIDARG;  // not a device that is gone
+        } else {
+            ch.m_pStream.reset(stream.release());
+            ApplyVolume(channel);
+            CStreamBuffer* s = ch.m_pStream.get();
+            started = Succeeded(s->FillBuffer(s->GetBuffer(0), bLoop)) && Succeeded(s->Play(0, AUDIO_PLAY_LOOPING));
+        }
+    }
+    if (cannotPlay) {
+        ErrorBox("%s ファイルが開けません", file);
+        return;
     }
     // Opening and filling may take longer than a frame.
     if (started) ResyncClock();

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "media/Display.h"
+#include "media/Paths.h"
 
 class CFile;
 
@@ -140,7 +141,8 @@ public:
     // ---- members, in declaration order ----
     std::unique_ptr<CImageBuffer> m_pStillImage;  // null for an ANM or an empty animation
     std::vector<CAnimFrame> m_frames;             // ANM frames in file order
-    std::map<std::string, std::unique_ptr<CImageBuffer>> m_imageCache;  // resolved path -> sprite picture
+    // resolved path (any letter case: one entry per file) -> sprite picture
+    std::map<std::string, std::unique_ptr<CImageBuffer>, DataPathLess> m_imageCache;
     int m_nWidth = 0, m_nHeight = 0;  // ANM SIZE (screen size when absent) or the picture's size
     int m_nBlinkTimers[kBlinkTimers] = {};
     CDisplay* m_pDisplay = nullptr;

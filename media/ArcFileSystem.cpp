@@ -126,26 +126,30 @@ bool CArcFileSystem::Mount(const std::string& archivePath, const std::string& pr
     arc->m_strPrefix = sjis::UpperAscii(prefix);
     arc->m_nLength = file->GetLength();
     CArcFile& a = *arc;
-    m_archives.push_back(std::move(arc));
 
-    if (ar.Read(head, 4) != 4) return true;
+    // A table cut short by the end of the file, or an entry that points past
+    // it, is a damaged archive: it is not mounted at all, so the start says
+    // so once instead of failing file after file.
+    if (ar.Read(head, 4) != 4) return false;
     uint32_t count = le::GetU32(head);
     // Every entry takes at least nine bytes, which bounds the table.
     uint64_t room = a.m_nLength > 8 ? (a.m_nLength - 8) / 9 : 0;
-    a.m_entries.reserve(static_cast<size_t>(std::min<uint64_t>(count, room)));
+    if (count > room) return false;
+    a.m_entries.reserve(count);
     std::string name;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t e[9];
-        if (ar.Read(e, 9) != 9) break;  // the table ends with the file
+        if (ar.Read(e, 9) != 9) return false;
         size_t nameLength = e[8];
         name.resize(nameLength);
-        if (ar.Read(name.data(), nameLength) != nameLength) break;
+        if (ar.Read(name.data(), nameLength) != nameLength) return false;
         for (char& c : name) c = static_cast<char>(~static_cast<unsigned char>(c));
         sjis::UpperAsciiInPlace(name);
         ARC_ENTRY entry{le::GetU32(e), le::GetU32(e + 4)};
-        if (entry.offset > a.m_nLength) continue;  // points past the file: not a member
+        if (entry.offset > a.m_nLength) return false;
         a.m_entries.insert_or_assign(name, entry);
     }
+    m_archives.push_back(std::move(arc));
     return true;
 }
 

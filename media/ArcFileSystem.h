@@ -44,8 +44,8 @@ public:
 class CArcFileSystem {
 public:
     // Mounts an archive (a data path) under a folder prefix ("" for none).
-    // false when the file is missing or is not an ARC2 archive.  A table cut
-    // short by the end of the file keeps the entries read whole before it.
+    // false when the file is missing, is not an ARC2 archive, or is damaged
+    // (its table cut short by the end of the file, an entry past its end).
     bool Mount(const std::string& archivePath, const std::string& prefix);
 
     // The decoded member, exactly size bytes; nullptr when no mounted archive

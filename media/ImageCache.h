@@ -1,5 +1,6 @@
-// Pictures cached by file name: loaded on first use, kept (a failed load as
-// the empty picture, so it is tried once) until the cache goes.
+// Pictures cached by the file they resolve to, in any letter case: loaded on
+// first use, kept (a failed load as the empty picture, so it is tried once)
+// until the cache goes.
 #pragma once
 
 #include <memory>
@@ -13,9 +14,9 @@ class CImageCache {
 public:
     explicit CImageCache(CDisplay* display) : m_pDisplay(display) {}
 
-    // nullptr for an empty name; otherwise the picture of that name as
-    // written, loaded on first use from the name resolved against the base
-    // folder in force at that moment, at zoom 1.
+    // nullptr for an empty name; otherwise the picture of the file the name
+    // resolves to against the base folder in force, loaded on first use at
+    // zoom 1.
     CImageBuffer* Get(std::string_view name);
     size_t Size() const { return m_images.size(); }
     void Clear() { m_images.clear(); }

@@ -65,7 +65,10 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
         case 3: needed = count * 4; break;
         case 4: needed = (count + 1) / 2; break;
         case 5: needed = count; break;
-        default: break;  // unknown types give a transparent picture
+        // Unknown types give a transparent picture, but their data must hold
+        // the smallest picture of that size (4 bits a pixel): a short file
+        // claiming a huge picture is damaged, not 256 MiB of nothing.
+        default: needed = (count + 1) / 2; break;
     }
     if (needed > imageSize) return false;
 

@@ -32,7 +32,10 @@ constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
 // returns how many it gave (fewer only at the end of the data).  The first 8
 // bytes must be the PNG signature.  Palette and grey pictures are expanded,
 // grey becomes RGB, pictures without alpha get 0xFF, 16-bit channels are cut
-// to 8 bits, interlaced pictures are de-interlaced.
+// to 8 bits, interlaced pictures are de-interlaced.  The source is read to
+// its end first: a header whose size the data could never decode to (deflate
+// expands about 1032 to 1 at most) is refused before the picture's memory is
+// taken.
 using ByteReader = std::function<std::size_t(void* buffer, std::size_t count)>;
 bool DecodePng(const ByteReader& read, DecodedImage& out);
 bool DecodePng(const uint8_t* data, std::size_t size, DecodedImage& out);

@@ -13,6 +13,7 @@ bool LoadPictureFile(const std::string& path, DecodedImage& out) {
     if (ext == "PNG") {
         std::unique_ptr<CFile> file = fs->OpenStream(path);
         if (!file) return false;
+        if (const uint8_t* data = file->GetData()) return DecodePng(data, file->GetLength(), out);
         return DecodePng([&](void* buffer, size_t count) { return file->Read(buffer, count); }, out);
     }
     if (ext == "TM2") {

@@ -76,3 +76,7 @@ bool SetCurrentDirToModule(const std::string& gameFolder) {
     hostpath::SetGameFolder(".");
     return true;
 }
+
+bool DataPathLess::operator()(const std::string& a, const std::string& b) const {
+    return sjis::UpperAscii(a) < sjis::UpperAscii(b);
+}

@@ -29,6 +29,11 @@ std::string MakeRelativePath(std::string_view path);
 // The characters after the last dot, upper-cased; empty when there is no dot
 // or the last dot lies before the last backslash.
 std::string GetFileExtension(std::string_view path);
+// Orders data paths ignoring ASCII letter case (trail bytes untouched), as
+// the file system finds them: a map keyed by it holds one entry per file.
+struct DataPathLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
 // Makes the game folder (a host path) the current directory and the root of
 // every data path.  false when it cannot be entered.
 bool SetCurrentDirToModule(const std::string& gameFolder);

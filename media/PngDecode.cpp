@@ -6,6 +6,8 @@
 // with a destructor is jumped over and nothing is left half-owned.
 #include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "media/ImageDecode.h"
@@ -16,7 +18,14 @@ struct PngContext {
     const ByteReader* read = nullptr;
     DecodedImage* out = nullptr;
     std::vector<png_bytep> rows;
+    std::size_t inputBytes = 0;  // the whole file's size
 };
+
+// Deflate expands at most about 1032 to 1: a picture whose filtered rows
+// need more than that of the file is damaged (its header lies), and is
+// refused before picture-sized memory is taken.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t kInflateSlack = 4096;
 
 void PngReadCallback(png_structp png, png_bytep data, png_size_t length) {
     auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
@@ -40,6 +49,10 @@ bool DecodePngRows(png_structp png, png_infop info, PngContext* ctx) {
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
     if (width == 0 || height == 0 || std::size_t(width) * height > kMaxImagePixels) return false;
+    // The rows as stored: a filter byte and the packed samples each (an
+    // interlaced picture stores a little more, never less).
+    const uint64_t storedRows = uint64_t(height) * (uint64_t(png_get_rowbytes(png, info)) + 1);
+    if (storedRows > kMaxInflateRatio * ctx->inputBytes + kInflateSlack) return false;
 
     if (bitDepth < 8) png_set_packing(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8))
@@ -64,12 +77,16 @@ bool DecodePngRows(png_structp png, png_infop info, PngContext* ctx) {
     return true;
 }
 
-}  // namespace
-
-bool DecodePng(const ByteReader& read, DecodedImage& out) {
+bool DecodePngBytes(const uint8_t* data, std::size_t size, DecodedImage& out) {
     out.Clear();
-    png_byte signature[8];
-    if (read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) return false;
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    std::size_t pos = 8;
+    ByteReader read = [&](void* buffer, std::size_t count) {
+        std::size_t n = count < size - pos ? count : size - pos;
+        if (n) std::memcpy(buffer, data + pos, n);
+        pos += n;
+        return n;
+    };
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return false;
@@ -81,6 +98,7 @@ bool DecodePng(const ByteReader& read, DecodedImage& out) {
     PngContext ctx;
     ctx.read = &read;
     ctx.out = &out;
+    ctx.inputBytes = size;
     bool ok = DecodePngRows(png, info, &ctx);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) {
@@ -95,15 +113,24 @@ bool DecodePng(const ByteReader& read, DecodedImage& out) {
     return true;
 }
 
-bool DecodePng(const uint8_t* data, std::size_t size, DecodedImage& out) {
-    std::size_t pos = 0;
-    ByteReader read = [&](void* buffer, std::size_t count) {
-        std::size_t n = count < size - pos ? count : size - pos;
-        if (n) std::memcpy(buffer, data + pos, n);
-        pos += n;
-        return n;
-    };
-    return DecodePng(read, out);
+}  // namespace
+
+bool DecodePng(const uint8_t* data, std::size_t size, DecodedImage& out) { return DecodePngBytes(data, size, out); }
+
+bool DecodePng(const ByteReader& read, DecodedImage& out) {
+    out.Clear();
+    // The whole file first: its size bounds what its rows can decode to.
+    std::vector<uint8_t> bytes;
+    constexpr std::size_t kChunk = 65536, kMaxFileBytes = std::size_t(1) << 30;
+    for (;;) {
+        const std::size_t at = bytes.size();
+        if (at > kMaxFileBytes) return false;
+        bytes.resize(at + kChunk);
+        const std::size_t got = read(bytes.data() + at, kChunk);
+        bytes.resize(at + std::min(got, kChunk));
+        if (got < kChunk) break;
+    }
+    return DecodePngBytes(bytes.data(), bytes.size(), out);
 }
 
 namespace {

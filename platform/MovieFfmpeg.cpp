@@ -33,7 +33,7 @@ constexpr int kOutRate = 44100;
 constexpr uint32_t kOutFrameBytes = 4;                 // 16-bit stereo
 constexpr uint32_t kRingBytes = kOutRate * kOutFrameBytes;  // one second of sound
 constexpr size_t kMaxQueuedPictures = 8;
-constexpr size_t kMaxPendingSound = 2 * kRingBytes;    // beyond this the oldest sound goes
+constexpr size_t kMaxPendingSound = 2 * kRingBytes;    // beyond this the decoder waits for the device
 constexpr int kIoBufferSize = 32768;
 constexpr int64_t kLowWaterBytes = kRingBytes / 10;    // silence keeps this far ahead
 
@@ -231,6 +231,12 @@ private:
                m_pSound;
     }
 
+    // Whether the decoder waits: enough pictures queued, or enough sound
+    // waiting for the device.  Sound is never dropped to keep up with the
+    // pictures (a slow clip, an audio-only file, sound that outlasts the
+    // pictures would lose it); the caller holds the lock.
+    bool Full() const { return m_pictures.size() >= kMaxQueuedPictures || m_pending.size() >= kMaxPendingSound; }
+
     // The movie clock in milliseconds; the caller holds the lock.
     int64_t ClockMs() const { return m_nElapsedMs + (m_bPlaying ? NowMs() - m_nStartMs : 0); }
 
@@ -243,7 +249,7 @@ private:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_bQuit) break;
-                idle = eof || m_pictures.size() >= kMaxQueuedPictures;
+                idle = eof || Full();
             }
             if (idle) {
                 const timespec nap{0, 5 * 1000 * 1000};
@@ -254,7 +260,7 @@ private:
             bool full;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                full = m_pictures.size() >= kMaxQueuedPictures;
+                full = Full();
             }
             if (full) continue;
             const int read = av_read_frame(m_pFormat, packet);
@@ -329,8 +335,6 @@ private:
         m_nSoundSamples += got;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending.insert(m_pending.end(), out.begin(), out.end());
-        if (m_pending.size() > kMaxPendingSound)  // the device does not keep up
-            m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(m_pending.size() - kMaxPendingSound));
         m_nEndMs = std::max(m_nEndMs, m_nSoundSamples * 1000 / kOutRate);
     }
 

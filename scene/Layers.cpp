@@ -34,8 +34,8 @@ enum : int {
 
 // Progress of a transition 0..1: the first frame shows the start and the
 // last one the end.
-float Progress(int elapsed, int duration) {
-    return static_cast<float>(std::max(elapsed - 1, 0)) / static_cast<float>(std::max(duration - 1, 1));
+double Progress(int elapsed, int duration) {
+    return static_cast<double>(std::max(elapsed - 1, 0)) / static_cast<double>(std::max(duration - 1, 1));
 }
 
 // Softness of the rule edge in ramp steps.
@@ -166,7 +166,7 @@ void CEngine::DrawLayers(int priority) {
         const int kind = m_pLayerTransition[i];
         const int e = std::max(m_pLayerElapsed[i] - 1, 0);
         const int d = std::max(m_pLayerDuration[i] - 1, 1);
-        const float ratio = static_cast<float>(e) / static_cast<float>(d);
+        const double ratio = static_cast<double>(e) / static_cast<double>(d);
 
         if (kind == kTransFade && drawCurrent && drawOutgoing) {
             // 1. Cross-fade of the two sides over their common area.
@@ -181,7 +181,7 @@ void CEngine::DrawLayers(int priority) {
             r.top = std::max(r.top, 0);
             r.right = std::min(r.right, m_nWidth);
             r.bottom = std::min(r.bottom, m_nHeight);
-            const uint32_t w = static_cast<uint32_t>(ratio * 128.0f);
+            const uint32_t w = static_cast<uint32_t>(ratio * 128.0);
             for (int row = r.top; row < r.bottom; ++row) {
                 int left = r.left, right = r.right;
                 ClipToDirtySpan(row, left, right);
@@ -201,7 +201,7 @@ void CEngine::DrawLayers(int priority) {
                 }
                 current->Draw(0, 0, kUntinted, 0, 0, 1, false);
                 const int t = RuleWidth(m_pLayerVague[i]);
-                const int u = static_cast<int>(static_cast<float>(t + 256) * (1.0f - ratio));
+                const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
                 if (kind == kTransMask)
                     BlendRuleImage(copy, rule, u, u - t);
                 else
@@ -223,10 +223,10 @@ void CEngine::DrawLayers(int priority) {
 void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, bool bOverlap) {
     if (!picture || layer < 0 || layer >= static_cast<int>(m_pLayerTransition.size())) return;
     const int kind = m_pLayerTransition[layer];
-    const float p = Progress(m_pLayerElapsed[layer], m_pLayerDuration[layer]);
-    const float q = bNew ? 1.0f - p : p;
-    const float a = bOverlap ? std::min(2.0f - 2.0f * q, 1.0f) : 1.0f - q;
-    const ARGB colour = static_cast<ARGB>(static_cast<int>(255.0f * a)) << 24 | 0xFFFFFFu;
+    const double p = Progress(m_pLayerElapsed[layer], m_pLayerDuration[layer]);
+    const double q = bNew ? 1.0 - p : p;
+    const double a = bOverlap ? std::min(2.0 - 2.0 * q, 1.0) : 1.0 - q;
+    const ARGB colour = static_cast<ARGB>(static_cast<int>(255.0 * a)) << 24 | 0xFFFFFFu;
     const int tag = bNew ? 1 : 0;
     const int W = g_nScreenWidth, H = g_nScreenHeight;
 
@@ -237,7 +237,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
     case kTransMoveLeft:
     case kTransMoveRight: {
         const int s = ((kind == kTransMoveLeft) == bNew) ? 1 : -1;
-        picture->Draw(static_cast<int>(s * W * q), static_cast<int>(-H * q * (1.0f - q)), colour, 0, 0, tag, false);
+        picture->Draw(static_cast<int>(s * W * q), static_cast<int>(-H * q * (1.0 - q)), colour, 0, 0, tag, false);
         break;
     }
     case kTransTrailLeft:
@@ -280,7 +280,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
         const uint32_t* copy = CopyTarget(m_layerScratch, m_pBits, static_cast<size_t>(m_nWidth) * m_nHeight);
         picture->Draw(0, 0, kUntinted, 0, 0, 0, false);
         const int t = RuleWidth(m_pLayerVague[layer]);
-        const int u = static_cast<int>(static_cast<float>(t + 256) * (1.0f - p));
+        const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - p));
         const int w = kind == kTransMask ? u : 255 - u;
         const int v = kind == kTransMask ? u - t : 255 - u + t;
         BlendRuleImage(copy, rule, bNew ? w : v, bNew ? v : w);

@@ -16,11 +16,13 @@
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "scene/PageLines.h"
 #include "script/ScriptData.h"
 
 namespace {
 
 const char kTextAreaItem[] = "テキスト";
+const char kSkipButtonItem[] = "スキップ";
 const char kWaitCancelSetting[] = "ウェイトのキャンセル";
 const char kOn[] = "あり";
 
@@ -76,13 +78,7 @@ POINT CEngine::GetTextCaret() const {
     // Each line advances by its tallest run; every line is truncated apart.
     int64_t y = area.top;
     const int lines = std::min(m_nLine, kPageLines);
-    for (int i = 0; i < lines; ++i) {
-        const CLogLine& line = m_lines[static_cast<size_t>(i)];
-        if (line.empty()) continue;
-        int largest = INT_MIN;
-        for (const CLogRun& run : line) largest = std::max(largest, run.m_nSize);
-        y += int64_t{largest} * m_nLinePitch / 100;
-    }
+    for (int i = 0; i < lines; ++i) y += PageLineAdvance(m_lines[static_cast<size_t>(i)], m_nLinePitch);
     POINT p;
     p.x = ClampInt(x);
     p.y = ClampInt(y);
@@ -162,7 +158,12 @@ void CEngine::AddMessageText(const std::string& text, int size, int colour, cons
         // unread one off; in between the player's own choice stands.
         if (m_nConfig[CONFIG_SKON] != 0 && !m_bReplay) {
             const bool read = IsRead(m_nPageStartPos);
-            if (read != m_bPageWasRead) m_bSkip = read;
+            // The quick button shows the change at once, not when something
+            // else happens to redraw its area.
+            if (read != m_bPageWasRead && read != m_bSkip) {
+                m_bSkip = read;
+                if (m_pWindowLayout) m_pWindowLayout->MarkDirty(kSkipButtonItem);
+            }
             m_bPageWasRead = read;
         }
     }

@@ -16,6 +16,7 @@
 #include "media/ImageBuffer.h"
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
+#include "scene/PageLines.h"
 
 namespace {
 
@@ -208,7 +209,6 @@ void CEngine::DrawMessageText(int x, int y, const std::array<CLogLine, kPageLine
         int64_t cy = y;
         for (const CLogLine& line : lines) {
             int64_t cx = x;
-            int largest = 0;
             for (const CLogRun& run : line) {
                 CGlyphFont* font = GetTextFont(run.m_nSize);
                 const ARGB c = run.m_nColor != 0 ? static_cast<ARGB>(run.m_nColor) : colour;
@@ -220,9 +220,8 @@ void CEngine::DrawMessageText(int x, int y, const std::array<CLogLine, kPageLine
                     DrawText(ruby, static_cast<int>(cx - (rs.cx - w) / 2), static_cast<int>(cy - rs.cy), run.m_strRuby, c);
                 }
                 cx += w;
-                largest = std::max(largest, run.m_nSize);
             }
-            cy += static_cast<int64_t>(m_nLinePitch) * largest / 100;
+            cy += PageLineAdvance(line, m_nLinePitch);
         }
     }
     g_nFontEffect = savedEffect;

@@ -26,6 +26,12 @@ struct Rgb {
     int r, g, b;
 };
 
+// The colour a fraction t of the way from a to b.
+inline Rgb Mix(Rgb a, Rgb b, double t) {
+    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
+}
+
 // Whether a point (canvas pixels, fractions allowed) lies inside a shape.
 using Shape = std::function<bool(double, double)>;
 

@@ -22,11 +22,6 @@ constexpr Rgb kSkyTop{12, 14, 38}, kSkyLow{58, 64, 104};
 constexpr Rgb kHill{18, 22, 40}, kHouse{10, 11, 24}, kRoof{6, 7, 16};
 constexpr Rgb kMoon{232, 230, 210}, kMist{176, 184, 214}, kWindow{40, 44, 72};
 
-Rgb Mix(Rgb a, Rgb b, double t) {
-    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
-}
-
 Canvas DrawBackground() {
     Canvas c(kW, kH);
     c.Shade(Rect(0, 0, kW, kH), [](double, double y) { return Mix(kSkyTop, kSkyLow, y / kH); }, 255,

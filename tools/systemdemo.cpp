@@ -44,7 +44,7 @@ namespace {
 
 constexpr Rgb kNightTop{26, 32, 62}, kNightBottom{10, 12, 30};  // panel fill
 constexpr Rgb kMist{196, 204, 228};                             // borders
-constexpr Rgb kDim{128, 136, 170};                              // quiet labels
+constexpr Rgb kDim{196, 202, 228};                              // quiet labels, still readable
 constexpr Rgb kGlow{236, 240, 255};                             // bright labels
 constexpr Rgb kAmber{240, 200, 124};                            // switched-on buttons
 constexpr Rgb kVeil{6, 8, 20};
@@ -53,11 +53,6 @@ constexpr Rgb kWhite{255, 255, 255};
 
 constexpr int kScreenW = 800, kScreenH = 600;  // the demo's screen size (setting.csv)
 const char* const kLabelFace = "ＭＳ 明朝";
-
-Rgb Mix(Rgb a, Rgb b, double t) {
-    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
-}
 
 // A panel: a night-blue fill that darkens downwards, a silver border and a
 // faint inner line.
@@ -115,7 +110,7 @@ Canvas WindowPanel(TextPen& pen) {
     // A hairline above the button row and the buttons' quiet labels.
     c.Paint(Segment(kButtonX - kPanelX, kButtonY - kPanelY - 5.5, kPanelW - 12, kButtonY - kPanelY - 5.5, 0.8), kMist, 60);
     for (int k = 0; k < 10; ++k)
-        DrawLabel(c, pen, kButtonX - kPanelX + k * kButtonStep, kButtonY - kPanelY, kButtons[k].label, kDim, 220, false);
+        DrawLabel(c, pen, kButtonX - kPanelX + k * kButtonStep, kButtonY - kPanelY, kButtons[k].label, kDim, 255, false);
     return c;
 }
 
@@ -174,7 +169,9 @@ Canvas Plate(int w, int h) {
 // ---- the frame over the scene ----
 Canvas Frame() {
     Canvas c(kScreenW, kScreenH);
-    for (int corner = 0; corner < 4; ++corner) {
+    // The top corners only: the message window's own rounded corners close
+    // the bottom, and ornaments there would lie over them.
+    for (int corner = 0; corner < 2; ++corner) {
         const bool right = corner & 1, bottom = corner & 2;
         auto X = [&](double d) { return right ? kScreenW - d : d; };
         auto Y = [&](double d) { return bottom ? kScreenH - d : d; };

@@ -160,9 +160,14 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
         return;
     }
     if (e.m_pMeterLayout && g_bMeterOn && LayoutHasItemAt(e.m_pMeterLayout, x, y)) {
-        e.m_pMeterLayout = e.m_pMeterLayout == e.m_pMeterLayouts[0].get() ? e.m_pMeterLayouts[1].get()
-                                                                         : e.m_pMeterLayouts[0].get();
-        WholeScreenDirty(e);
+        // A game with one meter layout keeps it: switching to the missing
+        // other one would lose the meter for good.
+        CSceneLayout* other = e.m_pMeterLayout == e.m_pMeterLayouts[0].get() ? e.m_pMeterLayouts[1].get()
+                                                                              : e.m_pMeterLayouts[0].get();
+        if (other) {
+            e.m_pMeterLayout = other;
+            WholeScreenDirty(e);
+        }
         return;
     }
     // 3-5.

@@ -141,7 +141,9 @@ void DecideGame(CEngine& e) {
         e.SetMode(MODE_RUN);
         break;
     case MODE_CHOICE: {
-        if (e.m_nHover < 0 || e.m_nHover >= static_cast<int>(e.m_choices.size()) ||
+        // A second decision before the next frame finds the result set and
+        // does nothing (a click and Enter inside one frame take it once).
+        if (e.m_nResult != -1 || e.m_nHover < 0 || e.m_nHover >= static_cast<int>(e.m_choices.size()) ||
             e.m_nChoiceFade < g_nWindowFadeFrames)
             break;
         e.SaveGame(-2);

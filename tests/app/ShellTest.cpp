@@ -131,10 +131,50 @@ TEST_F(Shell, AWindowThatCannotBeMadeEndsTheStartAndFreesTheGame) {
     EXPECT_TRUE(h.platform.instance.held.empty());  // a later start is not refused
 }
 
-TEST_F(Shell, AMissingGameFolderEndsTheStart) {
-    EXPECT_FALSE(h.Start(folder.Path() + "/no such folder"));
-    EXPECT_EQ(h.app.GetExitCode(), 1);
-    EXPECT_EQ(Count("Window.Create 800 600"), 0);
+TEST_F(Shell, AMissingGameFolderEndsTheStartWithAMessage) {
+    // A missing folder, and a file given as the folder: the message shows in
+    // a box too, for a start from a launcher has no terminal.
+    for (const std::string& path : {folder.Path() + "/no such folder", folder.Path() + "/system"}) {
+        SCOPED_TRACE(path);
+        h.platform.messageBox.shown.clear();
+        EXPECT_FALSE(h.Start(path));
+        EXPECT_EQ(h.app.GetExitCode(), 1);
+        EXPECT_EQ(Count("Window.Create 800 600"), 0);
+        ASSERT_EQ(h.platform.messageBox.shown.size(), 1u);
+        EXPECT_NE(h.platform.messageBox.shown[0].text.find(path), std::string::npos);
+        EXPECT_EQ(h.platform.messageBox.shown[0].caption, "error");
+    }
+}
+
+TEST_F(Shell, ADamagedSystemArchiveEndsTheStartWithOneMessage) {
+    const std::string archive = folder.Host("system");
+    const auto size = std::filesystem::file_size(archive);
+    // Cut inside its table, or with the table's first offset past the end.
+    const struct {
+        const char* name;
+        bool cut;
+    } cases[] = {{"table cut short", true}, {"entry past the end", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        if (c.cut) {
+            std::filesystem::resize_file(archive, 20);
+        } else {
+            FILE* f = std::fopen(archive.c_str(), "r+b");
+            ASSERT_TRUE(f);
+            const uint8_t past[4] = {0xF0, 0xFF, 0xFF, 0x7F};
+            std::fseek(f, 8, SEEK_SET);
+            std::fwrite(past, 1, 4, f);
+            std::fclose(f);
+            ASSERT_EQ(std::filesystem::file_size(archive), size);
+        }
+        TestHarness run;
+        EXPECT_FALSE(run.Start(folder.Path()));
+        EXPECT_EQ(run.app.GetExitCode(), 1);
+        ASSERT_EQ(run.platform.messageBox.shown.size(), 1u);
+        EXPECT_EQ(run.platform.messageBox.shown[0].text, "system ファイルが開けません");
+    }
 }
 
 TEST_F(Shell, CloseTwiceClosesOnceAndTheRunEnds) {

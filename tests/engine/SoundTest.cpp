@@ -345,10 +345,22 @@ TEST(SoundChannels, BadFilesAndNumbersAreHarmless) {
         EXPECT_EQ(rig.Playing(2), 0u) << f;
     }
     EXPECT_EQ(rig.fakes.messageBox.shown.size(), 5u);
-    // A rate the device cannot play fails quietly.
+    // A format the device cannot play says so too: a rate of 0, 24-bit PCM,
+    // the extensible format holding float samples.
     rig.game.Write("se/rate0.wav", fixture::MakeWave(1, 0, 16, {1, 2, 3, 4}));
-    e.PlaySoundFile("se\\rate0.wav", 2, false, false, 0, 100, false);
-    EXPECT_EQ(rig.Playing(2), 0u);
+    rig.game.Write("se/bits24.wav", fixture::MakeWave(1, kRate, 24, {1, 2, 3, 4, 5, 6}));
+    rig.game.Write("se/float.wav", fixture::MakeWave(1, kRate, 32, {1, 2, 3, 4}, fixture::ExtensibleWave(3)));
+    for (const char* f : {"se\\rate0.wav", "se\\bits24.wav", "se\\float.wav"}) {
+        e.PlaySoundFile(f, 2, false, false, 0, 100, false);
+        EXPECT_EQ(rig.Playing(2), 0u) << f;
+    }
+    ASSERT_EQ(rig.fakes.messageBox.shown.size(), 8u);
+    EXPECT_EQ(rig.fakes.messageBox.shown[7].text, "se\\float.wav ファイルが開けません");
+    // The extensible format with PCM inside plays like plain PCM.
+    rig.game.Write("se/ext.wav", fixture::MakeWave(1, kRate, 16, std::vector<uint8_t>(400, 7), fixture::ExtensibleWave(1)));
+    e.PlaySoundFile("se\\ext.wav", 2, false, false, 0, 100, false);
+    EXPECT_EQ(rig.Playing(2), 400u);
+    EXPECT_EQ(rig.fakes.messageBox.shown.size(), 8u);
     // Channel numbers and volumes out of range from a script.
     for (int ch : {-1, 5, 99, INT_MIN}) {
         e.PlaySoundFile("se\\s.wav", ch, true, true, 10, 100, true);

@@ -214,6 +214,14 @@ TEST_F(AnimationTest, SpriteKeysAndTheOpaqueCut) {
     EXPECT_EQ(a.m_nCenterY, 15);
     EXPECT_EQ(a.m_imageCache.size(), 1u);  // one picture however often it is named
     EXPECT_EQ(a.m_imageCache.count("b\\pic.png"), 1u);
+    // and in whatever letter case: data paths ignore it.
+    folder.Write("b/cases.anm", "SIZE 8 8\nFRAME\nTIME 3\n"
+                                "SPRITE\nFILE pic.png\nSIZE 8 8\nSPRITE END\n"
+                                "SPRITE\nFILE PIC.PNG\nSIZE 8 8\nSPRITE END\n"
+                                "SPRITE\nFILE Pic.png\nSIZE 8 8\nSPRITE END\n"
+                                "FRAME END\n");
+    CAnimation cases(&display, 0, "b\\cases.anm", "", 0);
+    EXPECT_EQ(cases.m_imageCache.size(), 1u);
     ASSERT_EQ(a.m_frames.size(), 1u);
     const auto& s = a.m_frames[0].m_sprites;
     ASSERT_EQ(s.size(), 4u);

@@ -274,33 +274,38 @@ TEST_F(ArchiveTest, DamagedArchivesNeverReadPastTheFile) {
     };
     const size_t entry0 = 8, entry1 = 8 + 9 + 7;
 
+    // A table cut short or an entry past the end is a damaged archive: it
+    // does not mount at all (a start on it would fail file after file).
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        bool oneFound, twoFound;
+        bool mounts, oneFound, twoFound;
     };
     std::vector<Case> cases = {
-        {"intact", base, true, true},
-        {"magic only", std::vector<uint8_t>(base.begin(), base.begin() + 4), false, false},
-        {"table cut in the second entry", std::vector<uint8_t>(base.begin(), base.begin() + entry1 + 5), false, false},
-        {"huge entry count", patchU32(base, 4, 0xFFFFFFFF), true, true},
-        {"offset past the end", patchU32(base, entry0, 0x7FFFFFF0), false, true},
-        {"LZSS size beyond what the stream can give", patchU32(base, entry0 + 4, 0x10000000), false, true},
-        {"size past INT_MAX", patchU32(base, entry0 + 4, 0x80000000u), false, true},
-        {"complemented member past the end", patchU32(base, entry1 + 4, 1000), true, false},
+        {"intact", base, true, true, true},
+        {"magic only", std::vector<uint8_t>(base.begin(), base.begin() + 4), false, false, false},
+        {"table cut in the second entry", std::vector<uint8_t>(base.begin(), base.begin() + entry1 + 5), false, false,
+         false},
+        {"huge entry count", patchU32(base, 4, 0xFFFFFFFF), false, false, false},
+        {"offset past the end", patchU32(base, entry0, 0x7FFFFFF0), false, false, false},
+        {"LZSS size beyond what the stream can give", patchU32(base, entry0 + 4, 0x10000000), true, false, true},
+        {"size past INT_MAX", patchU32(base, entry0 + 4, 0x80000000u), true, false, true},
+        {"complemented member past the end", patchU32(base, entry1 + 4, 1000), true, true, false},
     };
     // A name length running past the table: the second entry's length byte
     // claims the rest of the file and beyond.
     std::vector<uint8_t> longName = base;
     longName[entry1 + 8] = 0xFF;
-    cases.push_back({"name length past the file", longName, true, false});
+    cases.push_back({"name length past the file", longName, false, false, false});
+    // An empty archive (a count of 0) is whole.
+    cases.push_back({"no members", {'A', 'R', 'C', '2', 0, 0, 0, 0}, true, false, false});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GetArcFileSystem()->UnmountAll();
         game.Write("bad.arc", c.bytes);
         bool mounted = fs().Mount("bad.arc", "");
-        EXPECT_EQ(mounted, c.bytes.size() >= 4);
+        EXPECT_EQ(mounted, c.mounts);
         int size = 0;
         auto one = fs().Extract("one.txt", size);
         EXPECT_EQ(one != nullptr, c.oneFound);

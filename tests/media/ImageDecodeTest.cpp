@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 using testsupport::BmpSpec;
 using testsupport::Tim2Spec;
 using testsupport::BuildTim2;
+
+// The largest single request to operator new since the last reset
+// (AllocationProbe.cpp): a decoder that trusts a header's size shows up
+// there even when it fails.
+size_t LargestAllocation();
+void ResetLargestAllocation();
 
 namespace {
 
@@ -122,6 +129,28 @@ TEST(PngDecode, DamagedFilesGiveNothing) {
         for (int k = 0; k < 4; ++k) f[29 + k] = static_cast<uint8_t>(c >> (24 - 8 * k));
         bad.push_back({"width " + std::to_string(side), f});
     }
+    // A 41-byte file whose header claims 8192 x 8192 (its data cut off
+    // after the header): refused before any picture-sized memory is taken.
+    std::vector<uint8_t> huge = good;
+    for (int at : {16, 20})
+        for (int k = 0; k < 4; ++k) huge[at + k] = static_cast<uint8_t>(8192u >> (24 - 8 * k));
+    const uint32_t hugeCrc = Crc32(huge.data() + 12, 17);
+    for (int k = 0; k < 4; ++k) huge[29 + k] = static_cast<uint8_t>(hugeCrc >> (24 - 8 * k));
+    huge.resize(41);
+    {
+        DecodedImage img;
+        ResetLargestAllocation();
+        EXPECT_FALSE(DecodePng(huge.data(), huge.size(), img));
+        EXPECT_LT(LargestAllocation(), size_t{1} << 20);
+        EXPECT_FALSE(DecodePng([&, pos = size_t{0}](void* b, size_t n) mutable {
+            n = std::min(n, huge.size() - pos);
+            std::memcpy(b, huge.data() + pos, n);
+            pos += n;
+            return n;
+        }, img));
+        EXPECT_LT(LargestAllocation(), size_t{1} << 20) << "through a byte source too";
+    }
+    bad.push_back({"41 bytes claiming 8192 x 8192", huge});
     for (const auto& [name, file] : bad) {
         SCOPED_TRACE(name);
         DecodedImage img;
@@ -150,8 +179,9 @@ TEST(Tim2Decode, DirectPixelTypes) {
               (std::vector<uint32_t>{Bgra(1, 2, 3, 255), Bgra(4, 5, 6, 127), Bgra(7, 8, 9, 0), Bgra(1, 1, 1, 255)}));
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 1);
-    // Unknown image types leave the picture transparent black.
-    Tim2Spec s0{7, 0, 2, 2, -1, {}, {}};
+    // Unknown image types leave the picture transparent black (their data
+    // must still hold the smallest picture of that size, 4 bits a pixel).
+    Tim2Spec s0{7, 0, 2, 2, -1, {0, 0}, {}};
     EXPECT_EQ(DecodeAs(DecodeTim2, BuildTim2(s0), w, h), std::vector<uint32_t>(4, 0));
 }
 
@@ -214,6 +244,10 @@ TEST(Tim2Decode, DamagedFilesGiveNothing) {
         {"width zero", patched(36, {0, 0})},
         {"cut pixel data", std::vector<uint8_t>(f.begin(), f.end() - 1)},
         {"indexed with clut past the end", BuildTim2({5, 3, 2, 1, -1, {0, 1}, {}})},
+        // A header claiming 8192 x 8192 with no pixel data at all, of an
+        // unknown type: refused, not a 256 MiB transparent picture.
+        {"huge picture of an unknown type without pixels", BuildTim2({0, 0, 8192, 8192, -1, {}, {}})},
+        {"unknown type with too few pixels", BuildTim2({7, 0, 4, 4, -1, {0, 0, 0, 0, 0, 0, 0}, {}})},
     };
     for (const auto& [name, file] : bad) {
         SCOPED_TRACE(name);

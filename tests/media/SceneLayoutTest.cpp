@@ -174,6 +174,31 @@ TEST_F(SceneLayoutTest, SheetCellsAndScrolling) {
     EXPECT_EQ(At(90, 239), 0u);
     layout.DrawItem(4, 1.0f, 0, 0.5f);  // halfway
     EXPECT_EQ(At(0, 200), Px(85, 0));
+
+    // A sheet exactly two cells wide: cell 1 is its right half, cell 2 the
+    // second row's left one.
+    folder.Write("system/screen/two.png", Sheet(200, 80));
+    folder.Write("system/screen/two.scn", "CONTROL\nNAME 二\nPOS 0 0 100 40\nIMAGE two.png\nALPHA 100\nCONTROL END\n");
+    CSceneLayout two(&display, "system\\screen\\two.scn");
+    const struct {
+        int cell, x, y;
+    } cells[] = {{0, 0, 0}, {1, 100, 0}, {2, 0, 40}, {3, 100, 40}};
+    for (const auto& c : cells) {
+        Clear();
+        two.DrawItem(0, 1.0f, c.cell);
+        EXPECT_EQ(At(0, 0), Px(c.x, c.y)) << "cell " << c.cell;
+        EXPECT_EQ(At(99, 39), Px(c.x + 99, c.y + 39)) << "cell " << c.cell;
+    }
+}
+
+TEST_F(SceneLayoutTest, OnePictureNamedInSeveralLetterCasesIsLoadedOnce) {
+    CImageCache cache(&display);
+    CImageBuffer* first = cache.Get("system\\wide.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->HasPixels());
+    for (const char* name : {"SYSTEM\\WIDE.PNG", "System\\Wide.png", "system\\wide.PNG"})
+        EXPECT_EQ(cache.Get(name), first) << name;
+    EXPECT_EQ(cache.Size(), 1u);
 }
 
 TEST_F(SceneLayoutTest, NameSemanticsOfDrawAndMarkDirty) {

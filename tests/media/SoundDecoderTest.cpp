@@ -105,6 +105,32 @@ TEST(WaveDecoder, WalksPastOtherChunksAndKeepsExtraFormatBytes) {
     EXPECT_EQ(ReadAll(*d, 3), pcm);
 }
 
+TEST(WaveDecoder, TheExtensibleFormatWithPcmInsideIsPcm) {
+    const std::vector<uint8_t> pcm = {1, 2, 3, 4};
+    const auto extensible = [](uint8_t code, size_t extraBytes) {
+        fixture::WaveOptions o = fixture::ExtensibleWave(code);
+        o.formatExtra.resize(extraBytes);
+        return o;
+    };
+    const struct {
+        const char* name;
+        uint8_t code;
+        size_t extraBytes;
+        uint16_t tag;
+    } cases[] = {
+        {"PCM inside", 1, 22, 1},
+        {"float inside stays extensible", 3, 22, 0xFFFE},
+        {"a sub-format cut short stays extensible", 1, 8, 0xFFFE},
+    };
+    for (const auto& c : cases) {
+        auto d = Decoder(fixture::MakeWave(2, 22050, 16, pcm, extensible(c.code, c.extraBytes)));
+        ASSERT_TRUE(d->GetFormat()) << c.name;
+        EXPECT_EQ(d->GetFormat()->wFormatTag, c.tag) << c.name;
+        EXPECT_EQ(d->GetFormat()->nChannels, 2) << c.name;
+        EXPECT_EQ(ReadAll(*d, 3), pcm) << c.name;
+    }
+}
+
 TEST(WaveDecoder, DamagedFilesGiveNothingOrWhatTheyHold) {
     const auto pcm = fixture::PcmBytes(fixture::Sine(440, 8000, 100, 1, 9000), 16);
     {
@@ -151,6 +177,7 @@ TEST(SShdDecoder, SampleArithmetic) {
         // No clamping: only the low 16 bits are kept (83328 -> 17792).
         {0, 4, {7, 7, 7, 7, 7, 7}, {28672, 17792, 29564, -5380, -25683, 29813}},
         {0, 2, {7, 7, 7, 7, 7, 7, 7}, {28672, 14656, 18399, -30047, -3404, 29560, 586}},
+        {0, 3, {1, 2, 0, 0, 0, 0}, {4096, 14464, 18628, 16094, 8636, -606}},
         // Shift 12 and nibble 0xF: s = -1, and -1 + 0.5 truncates to 0.
         {12, 0, {0xF, 1}, {0, 1}},
         // A filter index past the table predicts nothing.

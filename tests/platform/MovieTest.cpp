@@ -113,6 +113,27 @@ TEST_F(FfmpegMovie, DecodesTheClipInOrderWithItsSoundAndEnds) {
     EXPECT_TRUE(audio.Buffers().empty());
 }
 
+TEST_F(FfmpegMovie, SoundFarAheadOfThePicturesIsKept) {
+    // One picture a second: the eight queued pictures hold eight seconds of
+    // sound ahead of them, which the decoder must keep, not drop.
+    const std::string clip = dir.File("slow.mkv");
+    ASSERT_TRUE(plat::WriteTestMovieClip(clip, 8, 8, 10, 1, true));
+    auto movie = player->Open(clip);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(movie->Play());
+    // Let the decoder run ahead before the device takes any sound.
+    for (int i = 0; i < 100; ++i) Nap();
+    std::vector<int16_t> mixed(2 * 441);
+    int64_t heard = 0;
+    constexpr int64_t kWanted = 7 * 44100;
+    for (int turn = 0; turn < 6000 && heard < kWanted; ++turn) {
+        audio.Render(mixed.data(), 441);
+        for (size_t f = 0; f < mixed.size(); f += 2) heard += mixed[f] != 0 || mixed[f + 1] != 0;
+        Nap();
+    }
+    EXPECT_GE(heard, kWanted) << "seconds heard: " << heard / 44100.0;
+}
+
 TEST_F(FfmpegMovie, PicturesWithoutSoundAndWithoutADevice) {
     const std::string clip = dir.File("quiet.mkv");
     ASSERT_TRUE(plat::WriteTestMovieClip(clip, 8, 8, 2, 50, true));

@@ -222,6 +222,32 @@ TEST_F(Layers, LoneSideAlphaFollowsProgress) {
     EXPECT_EQ(engine.calls[1].color >> 24, 255u);
 }
 
+TEST_F(Layers, FadeAlphaIsComputedInDouble) {
+    // Thirds and fifths of a fade, where single precision lands on the
+    // other side of a whole alpha step.
+    const struct {
+        bool incoming;
+        int duration, steps;
+        uint32_t alpha;
+    } rows[] = {
+        {false, 4, 2, 170}, {false, 4, 3, 85}, {true, 4, 2, 84}, {true, 6, 3, 102}, {false, 6, 4, 102},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.duration) + " " + std::to_string(row.steps));
+        engine.ClearScene();
+        if (row.incoming) {
+            Put("dot.png", 2, 1, row.duration);
+        } else {
+            Put("dot.png", 2, 0, 0);
+            Put("", 2, 1, row.duration);
+        }
+        for (int i = 0; i < row.steps; ++i) Step();
+        Draw();
+        ASSERT_EQ(engine.calls.size(), 1u);
+        EXPECT_EQ(engine.calls[0].color >> 24, row.alpha);
+    }
+}
+
 TEST_F(Layers, MoveHopsAQuarterOfTheScreenAtItsMiddle) {
     Put("dot.png", 0, 2, 3);  // elapsed 2 of 3: p = 0.5
     Step();

@@ -488,6 +488,42 @@ TEST_F(Page, ReadPagesTurnSkippingOnAndUnreadOnesOff) {
     }
 }
 
+TEST_F(Page, TheSkipButtonIsRedrawnWheneverSkippingChanges) {
+    folder.Write("wq.scn", "CONTROL\nNAME テキスト\nPOS 10 100 250 500\nCONTROL END\n"
+                           "CONTROL\nNAME スキップ\nPOS 600 550 700 590\nCONTROL END\n"
+                           "CONTROL\nNAME オート\nPOS 500 550 580 590\nCONTROL END\n");
+    engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "wq.scn"));
+    const auto dirtyAt = [&](int x, int y) {
+        const DIRTY_SPAN& span = engine.m_pDirtySpans[static_cast<size_t>(y)];
+        return span.left <= x && x < span.right;
+    };
+    engine.m_nConfig[CONFIG_SKON] = 1;
+    engine.MarkRead(0);
+    engine.m_nPageStartPos = 0;
+    engine.ClearDirty();
+    engine.AddMessageText("あ", 100, -1, "");
+    ASSERT_TRUE(engine.m_bSkip);
+    EXPECT_TRUE(dirtyAt(650, 570)) << "skipping turned on by read text";
+
+    engine.m_nPageStartPos = 5;
+    engine.ClearDirty();
+    engine.AddMessageText("い", 100, -1, "");
+    ASSERT_FALSE(engine.m_bSkip);
+    EXPECT_TRUE(dirtyAt(650, 570)) << "skipping turned off by unread text";
+
+    // The choice that ends auto or skip redraws its button.
+    engine.m_nConfig[CONFIG_SKCN] = 1;
+    for (const bool skip : {true, false}) {
+        engine.m_nMode = MODE_CHOICE;
+        engine.m_bSkip = skip;
+        engine.m_bAuto = !skip;
+        engine.ClearDirty();
+        engine.SetMode(MODE_RUN);
+        EXPECT_FALSE(engine.m_bSkip || engine.m_bAuto);
+        EXPECT_TRUE(dirtyAt(skip ? 650 : 540, 570)) << (skip ? "skip" : "auto");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // IsSkipping and AreEffectsOff.
 

@@ -163,6 +163,18 @@ TEST_F(Window, RunsInTheirColoursAndSizesLineByLine) {
     EXPECT_EQ(Pixel(20 + 3, 420 + 3), kRed);
 }
 
+TEST_F(Window, ALineOfNegativeSizesIsDrawnWhereTheCaretWent) {
+    // The line's largest size is below zero: the next line starts above the
+    // text area, for the caret (and the rows it marks dirty) and the drawing alike.
+    AddRun(0, "あ", -100);
+    AddRun(1, "う");
+    engine.m_nLine = 1;
+    const POINT caret = engine.GetTextCaret();
+    EXPECT_EQ(caret.y, 420 - 36);
+    Draw();
+    EXPECT_EQ(Pixel(20 + 3, caret.y + 3), kWhite) << Dump("negativeline");
+}
+
 TEST_F(Window, FadeDrawsOnlyTheLayoutAtItsOpacity) {
     engine.SetNameBox("葵", "face1.png", "", true);
     engine.m_nMode = MODE_RUN;

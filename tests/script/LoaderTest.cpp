@@ -20,8 +20,14 @@ TEST(ScriptLoader, LooseFileWithPathsFromItsFolder) {
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(g_strBaseFolder, "other\\");
     EXPECT_EQ(DumpScript(*script), "T <IMG>\nT <SOUND>\nT");
-    EXPECT_EQ(static_cast<CImgCommand*>(script->GetAt(0)->GetItem(0))->m_strSrc, "scenario\\sub\\bg.png");
-    EXPECT_EQ(static_cast<CSoundCommand*>(script->GetAt(1)->GetItem(0))->m_strSrc, "scenario\\bgm\\x.ogg");
+    ASSERT_EQ(script->GetSize(), 3);
+    ASSERT_GE(script->GetAt(0)->GetItemCount(), 1);
+    ASSERT_GE(script->GetAt(1)->GetItemCount(), 1);
+    auto* img = dynamic_cast<CImgCommand*>(script->GetAt(0)->GetItem(0));
+    auto* sound = dynamic_cast<CSoundCommand*>(script->GetAt(1)->GetItem(0));
+    ASSERT_TRUE(img && sound);
+    EXPECT_EQ(img->m_strSrc, "scenario\\sub\\bg.png");
+    EXPECT_EQ(sound->m_strSrc, "scenario\\bgm\\x.ogg");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "scenario\\sub\\a.adv(2): the unknown tag <FOO> is ignored");
 }
@@ -37,7 +43,11 @@ TEST(ScriptLoader, ArchiveMember) {
     auto script = LoadScriptFile("scenario\\main.adv");
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(DumpScript(*script), ParseAndDump(text));
-    EXPECT_EQ(static_cast<CScriptCommand*>(script->GetAt(499)->GetItem(2))->m_strSrc, "scenario\\next.adv");
+    ASSERT_GE(script->GetSize(), 500);
+    ASSERT_EQ(script->GetAt(499)->GetItemCount(), 3);
+    auto* call = dynamic_cast<CScriptCommand*>(script->GetAt(499)->GetItem(2));
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->m_strSrc, "scenario\\next.adv");
     EXPECT_EQ(g_strBaseFolder, "");
 }
 

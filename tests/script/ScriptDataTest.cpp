@@ -82,6 +82,8 @@ TEST(ScriptData, Layout) {
         EXPECT_EQ(tab.GetExtent(), (CSize{width, 20})) << x;
     }
     auto script = ParseScriptText("ab\tc\n\n<WAIT TIME=1>\t\n<SELECT>");
+    ASSERT_EQ(script->GetSize(), 5);
+    ASSERT_GE(script->GetAt(2)->GetItemCount(), 1);
     CScriptRow* text = script->GetAt(0);
     text->RecalcLayout();
     EXPECT_EQ(text->GetExtent(), (CSize{40, 20}));
@@ -106,6 +108,7 @@ TEST(ScriptData, Layout) {
 // What the engine reads of the items: the comment mark and the look-ahead.
 TEST(ScriptData, ItemTextAndCharacters) {
     auto script = ParseScriptText("a\t;<RUBY TEXT=; RUBY=x><KEYWORD KEYWORD=;><EXP EXP=1><WAIT>");
+    ASSERT_EQ(script->GetSize(), 1);
     const CScriptRow* row = script->GetAt(0);
     ASSERT_EQ(row->GetItemCount(), 7);
     struct Expect {

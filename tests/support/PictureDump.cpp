@@ -8,12 +8,19 @@
 
 namespace testsupport {
 
+std::string FailedPicturePath(const std::string& name) {
+    // Below the build folder whatever the test's working directory, so no
+    // run leaves pictures in the sources (or in a game folder it entered).
+    const std::filesystem::path folder = FAILED_PICTURES_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return (folder / (name + ".png")).string();
+}
+
 namespace {
 
 std::string Write(const std::string& name, int width, int height, const uint32_t* bits) {
-    std::error_code ec;
-    std::filesystem::create_directories("failed-pictures", ec);
-    const std::string path = "failed-pictures/" + name + ".png";
+    const std::string path = FailedPicturePath(name);
     return SavePng(path, width, height, bits, width) ? path : std::string();
 }
 

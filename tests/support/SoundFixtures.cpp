@@ -52,6 +52,14 @@ std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples, int bits) {
     return out;
 }
 
+WaveOptions ExtensibleWave(uint8_t code) {
+    WaveOptions o;
+    o.formatTag = 0xFFFE;
+    // valid bits, channel mask, then the GUID {code}-0000-0010-8000-00AA00389B71
+    o.formatExtra = {16, 0, 3, 0, 0, 0, code, 0, 0, 0, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    return o;
+}
+
 std::vector<uint8_t> MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm,
                               const WaveOptions& o) {
     std::vector<uint8_t> body;

@@ -21,6 +21,9 @@ struct WaveOptions {
     std::vector<std::string> chunksBeforeFmt; // each "ID:payload", written with its pad byte
     std::vector<std::string> chunksBeforeData;
 };
+// The options of a WAVE file in the extensible format (tag 0xFFFE) whose
+// sub-format GUID names the format code (1 PCM, 3 float).
+WaveOptions ExtensibleWave(uint8_t code);
 // A RIFF WAVE file of the given format and PCM bytes.
 std::vector<uint8_t> MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& pcm,
                               const WaveOptions& options = {});

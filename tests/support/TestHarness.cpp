@@ -6,6 +6,7 @@
 
 #include "media/HostPath.h"
 #include "media/PngWrite.h"
+#include "support/PictureDump.h"
 
 TestHarness::TestHarness(uint32_t startTick) : m_pPrevious(&plat::Get()) {
     platform.clock.now = startTick;
@@ -81,9 +82,6 @@ void TestHarness::Key(uint32_t vk, bool repeat) {
 std::string TestHarness::DumpWindowImage(const std::string& name) const {
     const plat::TestWindow& w = platform.window;
     if (w.image.empty()) return std::string();
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(m_strOldDir) / "failed-pictures";
-    std::filesystem::create_directories(folder, ec);
-    const std::string path = (folder / (name + ".png")).string();
+    const std::string path = testsupport::FailedPicturePath(name);
     return SavePng(path, w.width, w.height, w.image.data(), w.width) ? path : std::string();
 }

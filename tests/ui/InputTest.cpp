@@ -289,6 +289,16 @@ TEST_F(Input, TheKeysMoveTheChoiceAndWrap) {
     EXPECT_EQ(engine.m_backlog.back().m_lines[0].front().m_strText, "南へ");
 }
 
+TEST_F(Input, TwoDecisionsBeforeTheNextFrameTakeTheChoiceOnce) {
+    OpenChoice();
+    engine.OnMouseMove(0, 300, 146 + 36 + 5);  // row 1
+    engine.OnLButtonDown(0, 300, 146 + 36 + 5);
+    engine.OnKeyDown(plat::VK_RETURN, 1, 0);
+    engine.OnKeyDown(plat::VK_SPACE, 1, 0);
+    EXPECT_EQ(engine.m_nResult, 20);
+    EXPECT_EQ(engine.m_backlog.size(), 1u) << "one backlog line for one choice";
+}
+
 TEST_F(Input, TheWheelInAChoiceNeverPicksIt) {
     OpenChoice();
     engine.m_nHover = 0;
@@ -446,6 +456,19 @@ TEST_F(Input, AMeterClickSwitchesItsLayoutUnlessTheCulpritMayBeNamed) {
     engine.OnLButtonDown(0, 10, 10);
     EXPECT_EQ(engine.m_nMode, MODE_CHOICE);
     EXPECT_TRUE(g_bMeterOn);
+    g_bMeterOn = false;
+    engine.m_pMeterLayout = nullptr;
+}
+
+TEST_F(Input, AGameWithOneMeterLayoutKeepsItsMeterAfterAClick) {
+    folder.Write("meter0.scn", std::string("CONTROL\nNAME 犯人入力\nPOS 0 0 50 50\nCONTROL END\n"));
+    engine.m_pMeterLayouts[0].reset(new CSceneLayout(&engine, "meter0.scn"));
+    engine.m_pMeterLayouts[1].reset();
+    engine.m_pMeterLayout = engine.m_pMeterLayouts[0].get();
+    g_bMeterOn = true;
+    engine.m_nMode = MODE_CLICK_LINE;
+    engine.OnLButtonDown(0, 10, 10);
+    EXPECT_EQ(engine.m_pMeterLayout, engine.m_pMeterLayouts[0].get()) << "no other layout to switch to";
     g_bMeterOn = false;
     engine.m_pMeterLayout = nullptr;
 }
