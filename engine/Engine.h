@@ -641,15 +641,24 @@ public:
     bool OnSetCursor(plat::IWindow* window, uint32_t hitTest, uint32_t message);
     bool ConfirmQuit();
 
-    // ==== system commands and menu (ui/SystemCommands.cpp; OpenSystemScreen and DrawMenu in engine/PendingUi.cpp until they are built) ====
+    // ==== system commands and menu (ui/SystemCommands.cpp, ui/SystemScreenMenu.cpp) ====
     // Runs quick command 0-9 (IsSystemCommandEnabled tells whether it can);
     // a command that is not enabled does nothing.
     void ExecuteSystemCommand(int command);
     bool IsSystemCommandEnabled(int command);  // quick command 0-9 can run now
-    void OpenSystemScreen(int screen);
+    // The decide and cancel actions: the prompt's answer when one is open,
+    // else the open screen's (or the game's) own.
     void Decide();
     void Cancel();
+    // -- the menu, screen 1 (ui/SystemScreenMenu.cpp): six text rows in the
+    // layout's "選択肢", or without that area the layout's own items --
+    static const char* const MENU_ITEMS[13];     // item names of the menu layout, by menu row
+    static const char* const MENU_ROW_TEXTS[6];  // the text-row form's rows 0-5
+    void OpenMenuScreen();
     void DrawMenu(int mouseX, int mouseY);
+    void MenuMouseMove(uint32_t flags, int x, int y);
+    void MenuLButtonDown(uint32_t flags, int x, int y);
+    bool MenuKeyDown(uint32_t key, uint32_t flags);
     Owned<CSceneLayout> m_pMenuLayout;    // "system\window\menu.scn"
     Owned<CSceneLayout> m_pSystemLayout;  // layout of the open save, load, configuration or status screen
     int m_nSystemCursor = 0;
@@ -658,32 +667,66 @@ public:
     bool m_bWindowHidden = false;
     int m_nSystemScreen = 0;
 
-    // ==== frame render and prompts (ui/Render.cpp, ui/HighlightBar.cpp; DrawPrompt and the prompt input in engine/PendingUi.cpp until they are built) ====
+    // ==== frame render and prompts (ui/Render.cpp, ui/HighlightBar.cpp, ui/SystemScreenPrompt.cpp) ====
     void Render(int mouseX, int mouseY);
     void OnRenderEnd();
     void DrawHighlightBar(int x, int y, int width, int height);  // bar under the hovered row
+    // -- the yes/no prompt (ui/SystemScreenPrompt.cpp): shown over the open
+    // screen or the game while m_pszPrompt is set, it takes the input before
+    // the screen; m_nSystemCursor is the answer --
+    static const char* const PROMPT_ANSWERS[2];  // "はい", "いいえ"
+    // Asks text (one of the fixed questions), the cursor on "いいえ".
+    void OpenPrompt(const char* text);
     void DrawPrompt(int mouseX, int mouseY);
-    // The open prompt's share of the input.  The key handler returns true
-    // when the key took a path that ends it (no Escape cancel follows).
+    // The key handler returns true when the key took a path that ends it
+    // (no Escape cancel follows).
     void PromptMouseMove(uint32_t flags, int x, int y);
     void PromptLButtonDown(uint32_t flags, int x, int y);
     bool PromptKeyDown(uint32_t key, uint32_t flags);
+    // The prompt's share of Decide and Cancel: nothing until the box has
+    // faded in; the answer acts for the screen that asked.
+    void DecidePrompt();
+    void CancelPrompt();
     Owned<CSceneLayout> m_pPromptLayout;  // "system\window\message.scn"
     int m_nMenuFade = 0;
     int m_nSystemFade = 0;
     const char* m_pszPrompt = nullptr;    // text of the open yes/no prompt
     int m_nPromptFade = 0;
 
-    // ==== system screens: the per-screen drawing and input (engine/PendingUi.cpp until they are built) ====
+    // ==== system screens: the frame and the per-screen dispatch (ui/SystemScreen.cpp) ====
+    // OpenSystemScreen, DrawSystemScreen and the SystemScreen* handlers pick
+    // the open screen's own operations by m_nSystemScreen.  Each screen has
+    // its set (Open*, Draw*, *MouseMove, *LButtonDown, *KeyDown, Decide*) in a
+    // file of its own, ui/SystemScreen<Name>.cpp, declared in the screen's
+    // section; a screen not built yet has empty ones in an
+    // engine/Pending*Screens.cpp placeholder.  Input reaches a screen only
+    // while no prompt is open; the key handlers return true when the key
+    // took a path that ends it (no Escape cancel follows).
+    // Leaves the open system screen and opens screen 0-11 (0: the game).
+    void OpenSystemScreen(int screen);
+    // Render's layer over the scene: the screen's background at its fade
+    // (the fade to black without one), then the open screen itself.
     void DrawSystemScreen(int mouseX, int mouseY);
-    // The open system screen's share of the input; the key handler returns
-    // true when the key took a path that ends it.
-    void SystemScreenMouseMove(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7
+    void SystemScreenMouseMove(uint32_t flags, int x, int y);    // screens 1, 2, 3, 4, 7
     void SystemScreenLButtonDown(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7, 11
-    bool SystemScreenKeyDown(uint32_t key, uint32_t flags);  // screens 1, 2, 3, 4, 7, 11
-    void LogMouseWheel(int steps, int x, int y);  // the log's scrolling (screen 7)
+    bool SystemScreenKeyDown(uint32_t key, uint32_t flags);      // screens 1, 2, 3, 4, 7, 11
 
-    // ==== save, load and log screens (not built yet) ====
+    // ==== save, load and log screens (engine/PendingSaveLogScreens.cpp until they are built) ====
+    // save and load, screens 2 and 3 (ui/SystemScreenSaveLoad.cpp)
+    void OpenSaveLoadScreen(int screen);
+    void DrawSaveLoadScreen(int mouseX, int mouseY);
+    void SaveLoadScreenMouseMove(uint32_t flags, int x, int y);
+    void SaveLoadScreenLButtonDown(uint32_t flags, int x, int y);
+    bool SaveLoadScreenKeyDown(uint32_t key, uint32_t flags);
+    void DecideSaveLoadScreen();
+    // log, screen 7 (ui/SystemScreenLog.cpp)
+    void OpenLogScreen();
+    void DrawLogScreen(int mouseX, int mouseY);
+    void LogScreenMouseMove(uint32_t flags, int x, int y);  // also the thumb drag under the capture
+    void LogScreenLButtonDown(uint32_t flags, int x, int y);
+    bool LogScreenKeyDown(uint32_t key, uint32_t flags);
+    void LogMouseWheel(int steps, int x, int y);  // the log's scrolling (steps > 0: down)
+    void DecideLogScreen();
     std::vector<SAVE_SLOT> m_pSlotTable;  // while the save or load screen is open
     int m_nNewestSlot = -1;
     int m_nSlotCursor = 0;
@@ -694,7 +737,18 @@ public:
     int m_nLogDragTop = 0;
     POINT m_ptLogDrag;
 
-    // ==== configuration and status screens (not built yet) ====
+    // ==== configuration and status screens (engine/PendingConfigScreens.cpp until they are built) ====
+    // configuration, screen 4 (ui/SystemScreenConfig.cpp)
+    void OpenConfigScreen();
+    void DrawConfigScreen(int mouseX, int mouseY);
+    void ConfigScreenMouseMove(uint32_t flags, int x, int y);  // also the slider drag under the capture
+    void ConfigScreenLButtonDown(uint32_t flags, int x, int y);
+    bool ConfigScreenKeyDown(uint32_t key, uint32_t flags);
+    // status, screen 11 (ui/SystemScreenStatus.cpp)
+    void OpenStatusScreen();
+    void DrawStatusScreen(int mouseX, int mouseY);
+    void StatusScreenLButtonDown(uint32_t flags, int x, int y);
+    bool StatusScreenKeyDown(uint32_t key, uint32_t flags);
     int m_nConfigCursor = -1;
     int m_nConfigPage = 0;
 

@@ -10,12 +10,6 @@
 
 namespace {
 
-// Item names of the menu layout, by menu row.
-constexpr const char* MENU_ITEMS[13] = {
-    "セーブ", "ロード", "コンフィグ", "終了", "戻る", "閉じる", "クイックロード",
-    "クイックセーブ", "ログ", "前の選択肢", "ステータス", "オート", "スキップ",
-};
-
 void MarkWindowItem(CEngine& e, const char* item) {
     if (e.m_pWindowLayout) e.m_pWindowLayout->MarkDirty(item);
 }
@@ -167,12 +161,12 @@ void DecideGame(CEngine& e) {
 void DecideMenu(CEngine& e) {
     if (e.m_nMenuFade < g_nWindowFadeFrames) return;
     const int row = e.m_nSystemCursor;
-    if (row < 0 || row >= static_cast<int>(std::size(MENU_ITEMS))) return;
+    if (row < 0 || row >= static_cast<int>(std::size(CEngine::MENU_ITEMS))) return;
     if (row == 6 && !e.m_bQuickSaveExists) {
         ShowNoQuickSave();
         return;
     }
-    const char* item = MENU_ITEMS[row];
+    const char* item = CEngine::MENU_ITEMS[row];
     const auto screen = [&](int n) {
         e.PlaySystemVoice("メニュー:%s", item);
         e.PlaySystemSE("決定SE");
@@ -219,8 +213,10 @@ void DecideMenu(CEngine& e) {
 
 void CEngine::Decide() {
     MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight});
-    // The prompt's answers come with the prompts.
-    if (m_pszPrompt) return;
+    if (m_pszPrompt) {
+        DecidePrompt();
+        return;
+    }
     switch (m_nSystemScreen) {
     case 0:
         DecideGame(*this);
@@ -228,8 +224,14 @@ void CEngine::Decide() {
     case 1:
         DecideMenu(*this);
         break;
+    case 2:
+    case 3:
+        DecideSaveLoadScreen();
+        break;
+    case 7:
+        DecideLogScreen();
+        break;
     default:
-        // The save, load and log screens decide with their own work.
         break;
     }
 }
@@ -241,8 +243,10 @@ void CEngine::Cancel() {
         cursor.ReleaseCapture();
         return;
     }
-    // The prompt's answers come with the prompts.
-    if (m_pszPrompt) return;
+    if (m_pszPrompt) {
+        CancelPrompt();
+        return;
+    }
     switch (m_nSystemScreen) {
     case 0:
         if (ForwardCancel()) return;

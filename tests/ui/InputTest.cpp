@@ -577,6 +577,9 @@ TEST_F(Input, DecideInTheMenuRunsItsRowOncePerFrame) {
     engine.m_nMenuFade = g_nWindowFadeFrames;
     engine.Decide();
     EXPECT_TRUE(engine.m_bAuto);
+    EXPECT_EQ(engine.m_nSystemScreen, 0) << "the row closes the menu before its command";
+    engine.m_nSystemScreen = 1;  // the menu again, still in the same frame
+    engine.m_nSystemCursor = 11;
     engine.Decide();
     EXPECT_TRUE(engine.m_bAuto) << "a second decide in the same frame does nothing";
     // クイックロード with no quick save: only the message.

@@ -1,0 +1,146 @@
+// The system menu (system screen 1) in its two forms: six text rows centred
+// in the layout's "選択肢" area, or, when the layout has no such area, the
+// layout's own items, each lit by its picture while hovered.  What a row does
+// is the menu's decide (ui/SystemCommands.cpp).
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+#include "engine/Engine.h"
+#include "engine/Settings.h"
+#include "media/GlyphFont.h"
+#include "media/SceneLayout.h"
+#include "platform/Platform.h"
+
+const char* const CEngine::MENU_ITEMS[13] = {
+    "セーブ", "ロード", "コンフィグ", "終了", "戻る", "閉じる", "クイックロード",
+    "クイックセーブ", "ログ", "前の選択肢", "ステータス", "オート", "スキップ",
+};
+
+const char* const CEngine::MENU_ROW_TEXTS[6] = {
+    "ＳＡＶＥ", "ＬＯＡＤ", "ＳＹＳＴＥＭ", "ゲーム終了", "タイトルに戻る", "メニューを閉じる",
+};
+
+namespace {
+
+constexpr int kItemCount = static_cast<int>(std::size(CEngine::MENU_ITEMS));
+constexpr int kRowCount = static_cast<int>(std::size(CEngine::MENU_ROW_TEXTS));
+constexpr int kFont100 = 2;
+
+bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// The "選択肢" area of the text-row form; empty in the item form.
+RECT RowArea(const CEngine& e) { return e.m_pMenuLayout ? e.m_pMenuLayout->GetItemRect("選択肢") : RECT{}; }
+
+// Top of the six rows, centred in the area.
+int RowsTop(const CEngine& e, const RECT& area) {
+    return static_cast<int>((int64_t{area.top} + area.bottom - int64_t{kRowCount} * e.m_nLinePitch) / 2);
+}
+
+// The row under the point, -1 outside the rows (or with rows of no height).
+int RowAt(const CEngine& e, const RECT& area, int x, int y) {
+    if (e.m_nLinePitch <= 0 || x < area.left || x >= area.right) return -1;
+    const int64_t dy = int64_t{y} - RowsTop(e, area);
+    if (dy < 0 || dy >= int64_t{kRowCount} * e.m_nLinePitch) return -1;
+    return static_cast<int>(dy / e.m_nLinePitch);
+}
+
+// The item of the item form under the point (the last one listed wins), -1 none.
+int ItemAt(const CEngine& e, int x, int y) {
+    int hit = -1;
+    for (int i = 0; i < kItemCount; ++i)
+        if (Contains(e.m_pMenuLayout->GetItemRect(CEngine::MENU_ITEMS[i]), x, y)) hit = i;
+    return hit;
+}
+
+// The item form's cursor moves to item: its voice and sound, both items redrawn.
+void MoveItemCursor(CEngine& e, int item) {
+    const int old = e.m_nSystemCursor;
+    if (item == old) return;
+    e.m_nSystemCursor = item;
+    if (item != -1) {
+        e.PlaySystemVoice("メニュー:%s:選択", CEngine::MENU_ITEMS[item]);
+        e.PlaySystemSE("カーソルSE");
+    }
+    if (old >= 0 && old < kItemCount) e.m_pMenuLayout->MarkDirty(CEngine::MENU_ITEMS[old]);
+    if (item != -1) e.m_pMenuLayout->MarkDirty(CEngine::MENU_ITEMS[item]);
+}
+
+// The text-row form's cursor moves to row, with the cursor sound.
+void MoveRowCursor(CEngine& e, int row) {
+    if (row == e.m_nSystemCursor) return;
+    e.m_nSystemCursor = row;
+    e.PlaySystemSE("カーソルSE");
+    e.m_pMenuLayout->MarkDirty(nullptr);
+}
+
+}  // namespace
+
+void CEngine::OpenMenuScreen() {
+    // The text rows start on the first row; the items start with none lit.
+    m_nSystemCursor = RowArea(*this).IsEmpty() ? -1 : 0;
+}
+
+void CEngine::DrawMenu(int, int) {
+    CSceneLayout* layout = m_pMenuLayout.get();
+    if (!layout || m_nMenuFade == 0) return;
+    layout->Draw("", static_cast<float>(m_nMenuFade) / static_cast<float>(g_nWindowFadeFrames));
+    if (m_nMenuFade < g_nWindowFadeFrames) return;
+
+    const RECT area = RowArea(*this);
+    if (area.IsEmpty()) {
+        if (m_nSystemCursor >= 0 && m_nSystemCursor < kItemCount) layout->Draw(MENU_ITEMS[m_nSystemCursor], 1.0f);
+        return;
+    }
+    CGlyphFont* font = m_pFonts[kFont100].get();
+    int64_t y = RowsTop(*this, area);
+    for (int i = 0; i < kRowCount; ++i) {
+        if (i == m_nSystemCursor) DrawHighlightBar(area.left, static_cast<int>(y), area.Width(), m_nLinePitch);
+        const std::string_view text = MENU_ROW_TEXTS[i];
+        const int64_t x = (int64_t{area.left} + area.right) / 2 - int64_t{m_nFontSize} * static_cast<int64_t>(text.size()) / 4;
+        if (font)
+            font->DrawString(static_cast<int>(x), static_cast<int>(y + (m_nLinePitch - m_nFontSize) / 2), text, m_crText);
+        y += m_nLinePitch;
+    }
+}
+
+void CEngine::MenuMouseMove(uint32_t, int x, int y) {
+    if (!m_pMenuLayout) return;
+    const RECT area = RowArea(*this);
+    if (area.IsEmpty()) {
+        MoveItemCursor(*this, ItemAt(*this, x, y));
+        return;
+    }
+    // Outside the rows the cursor stays where it is.
+    const int row = RowAt(*this, area, x, y);
+    if (row != -1) MoveRowCursor(*this, row);
+}
+
+void CEngine::MenuLButtonDown(uint32_t, int x, int y) {
+    if (!m_pMenuLayout) return;
+    const RECT area = RowArea(*this);
+    if (area.IsEmpty()) {
+        if (m_nSystemCursor >= 0 && m_nSystemCursor < kItemCount &&
+            Contains(m_pMenuLayout->GetItemRect(MENU_ITEMS[m_nSystemCursor]), x, y))
+            Decide();
+        return;
+    }
+    if (m_nSystemCursor != -1 && RowAt(*this, area, x, y) == m_nSystemCursor) Decide();
+}
+
+bool CEngine::MenuKeyDown(uint32_t key, uint32_t flags) {
+    if (key == plat::VK_RETURN || key == plat::VK_SPACE) {
+        if (flags & 0x4000) return false;  // a held key decides once
+        Decide();
+        return true;
+    }
+    if (!m_pMenuLayout || (key != plat::VK_UP && key != plat::VK_DOWN)) return false;
+    const int step = key == plat::VK_UP ? -1 : 1;
+    if (RowArea(*this).IsEmpty()) {
+        MoveItemCursor(*this, m_pMenuLayout->NextItem(MENU_ITEMS, kItemCount, m_nSystemCursor, step));
+    } else {
+        const int row = m_nSystemCursor + step;
+        if (row >= 0 && row < kRowCount) MoveRowCursor(*this, row);
+    }
+    return false;
+}
