@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
         e.m_bAuto = true;
         e.m_bSkip = (done / 20000) % 2 == 1;  // stretches of skipping and of auto reading
         done += h.RunFrames(static_cast<int>(step), 60000);
+        // What the test backend records of every call is the backend's, not
+        // the program's: it is let go so that only the program's memory counts.
+        h.platform.calls.clear();
+        h.platform.clock.sleeps.clear();
+        h.platform.window.copies.clear();
+        h.platform.events.delivered.clear();
+        h.platform.messageBox.shown.clear();
+        h.frameTicks.clear();
         if (e.m_nMode == MODE_TITLE || (!e.m_pScript && e.m_callStack.empty())) {
             e.SetMode(MODE_RUN);
             e.RunOpeningScript();
