@@ -805,7 +805,16 @@ public:
     // ==== scene-replay gallery (not built yet) ====
     bool m_bReplay = false;
 
-    // ==== dialogs and hero name (not built yet) ====
+    // ==== dialogs and hero name (ui/HeroName.cpp, ui/MessageBoxDialog.cpp; the dialogs in ui/Dialogs.h) ====
+    // The hero-name question before a new game (when "姓名入力" is on):
+    // false when the player cancelled.
+    bool InputHeroName();
+    // The hero-name words of the scripts as the player entered them, any
+    // other name as the string variable of that name, else the name itself.
+    std::string ExpandName(std::string_view name);
+    // Message boxes are drawn by the engine once its picture exists (the
+    // platform's box before that).
+    int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) override;
     std::string m_strHeroSurname;
     std::string m_strHeroGivenName;
 };

@@ -392,5 +392,9 @@ void CDisplay::ErrorBox(const char* format, ...) {
         if (!text.empty() && last == text.size() - 1 && sjis::IsLeadByte(static_cast<unsigned char>(text[last])))
             text.pop_back();
     }
-    plat::Get().MessageBox().Show(text, "error", plat::MB_OK);
+    ShowMessageBox(text, "error", plat::MB_OK);
+}
+
+int CDisplay::ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type) {
+    return plat::Get().MessageBox().Show(text, caption, type);
 }

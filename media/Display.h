@@ -69,6 +69,10 @@ public:
     // Called by the animation hit test with the click-mask colour (0x00BBGGRR)
     // under the mouse; empty here.
     virtual void PickRegionByColor(uint32_t color, int layer);
+    // A modal message box (type MB_OK or MB_YESNO; IDOK, IDYES or IDNO).
+    // The default is the platform's box; the engine draws its own once its
+    // picture exists.
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
 
     // ---- set-up and presentation ----
     // Logs the processor and OS facts, creates the back buffer and the spans,

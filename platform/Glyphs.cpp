@@ -193,22 +193,22 @@ public:
         return face;
     }
 
-    std::vector<std::string> ListFixedPitchJapaneseFaces() override {
-        std::set<std::string> names;
+    std::vector<FaceInfo> ListJapaneseFaces() override {
         if (!m_config) return {};
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, nullptr);
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_SPACING, FC_OUTLINE, nullptr);
         FcFontSet* list = FcFontList(m_config, pattern, objects);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
         if (!list) return {};
+        std::map<std::string, FaceInfo> families;
         for (int i = 0; i < list->nfont; ++i) {
             FcPattern* font = list->fonts[i];
             int spacing = FC_PROPORTIONAL;
-            // Dual width (full-width kanji and kana, half-width ASCII) is what
-            // a fixed-pitch Japanese face is.
-            if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) != FcResultMatch || spacing < FC_DUAL) continue;
+            FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+            FcBool outline = FcFalse;
+            FcPatternGetBool(font, FC_OUTLINE, 0, &outline);
             std::string chosen;
             FcChar8* family = nullptr;
             for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
@@ -219,10 +219,18 @@ public:
                 if (japanese) break;
             }
             const std::string cp932 = codec::Utf8ToCp932(chosen);
-            if (!cp932.empty()) names.insert(cp932);
+            if (cp932.empty()) continue;
+            FaceInfo& info = families[cp932];
+            info.name = cp932;
+            // Dual width (full-width kanji and kana, half-width ASCII) is what
+            // a fixed-pitch Japanese face is.
+            info.fixedPitch = info.fixedPitch || spacing >= FC_DUAL;
+            info.outline = info.outline || outline == FcTrue;
         }
         FcFontSetDestroy(list);
-        return {names.begin(), names.end()};
+        std::vector<FaceInfo> out;
+        for (auto& [name, info] : families) out.push_back(info);
+        return out;
     }
 
 private:
@@ -256,12 +264,19 @@ public:
         if (emPixels <= 0) return nullptr;
         return std::make_unique<BoxFace>(emPixels);
     }
-    std::vector<std::string> ListFixedPitchJapaneseFaces() override { return {"BoxFont"}; }
+    std::vector<FaceInfo> ListJapaneseFaces() override { return {FaceInfo{"BoxFont", true, true}}; }
 };
 
 IGlyphs* g_glyphs = nullptr;
 
 }  // namespace
+
+std::vector<std::string> IGlyphs::ListFixedPitchJapaneseFaces() {
+    std::vector<std::string> names;
+    for (const FaceInfo& face : ListJapaneseFaces())
+        if (face.fixedPitch) names.push_back(face.name);
+    return names;
+}
 
 std::unique_ptr<IGlyphs> CreateFontGlyphs() { return std::make_unique<FontGlyphs>(); }
 std::unique_ptr<IGlyphs> CreateBoxGlyphs() { return std::make_unique<BoxGlyphs>(); }

@@ -32,6 +32,14 @@ public:
     virtual std::string FamilyName() const = 0;
 };
 
+// One installed Japanese face family, as the font dialog sees it.
+struct FaceInfo {
+    std::string name;         // CP932; the Japanese family name where there is one
+    bool fixedPitch = false;  // characters of fixed width (full-width kana and kanji, half-width ASCII)
+    bool outline = false;     // scalable outlines, not bitmaps
+    bool operator==(const FaceInfo&) const = default;
+};
+
 class IGlyphs {
 public:
     virtual ~IGlyphs() = default;
@@ -41,7 +49,10 @@ public:
     virtual std::unique_ptr<IGlyphFace> OpenFace(std::string_view nameCp932, int emPixels) = 0;
     // Families (CP932 names, their Japanese names where they have one) of the
     // installed Japanese faces whose characters are of fixed width, sorted.
-    virtual std::vector<std::string> ListFixedPitchJapaneseFaces() = 0;
+    virtual std::vector<std::string> ListFixedPitchJapaneseFaces();
+    // Every installed Japanese face family (those whose names have a CP932
+    // form), one record each, sorted by name.
+    virtual std::vector<FaceInfo> ListJapaneseFaces() = 0;
 };
 
 // The process-wide glyph service: the real backend unless a test set another.

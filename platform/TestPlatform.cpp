@@ -170,6 +170,10 @@ int TestEvents::Pump(IMessageSink& sink, bool wait) {
         return 0;
     }
     MoveDue();
+    if (wait && !m_queue.HasPending() && m_script.empty() && onStarve) {
+        onStarve();
+        MoveDue();
+    }
     if (wait && !m_queue.HasPending()) {
         if (m_script.empty()) {
             starved = true;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -93,6 +94,9 @@ public:
 
     std::vector<Message> delivered;  // every message handed to the sink, in order
     bool starved = false;
+    // Asked when a wait finds nothing more scripted (a modal dialog waiting
+    // for input, say): what it posts is delivered at once.
+    std::function<void()> onStarve;
 
 private:
     void MoveDue();

@@ -24,7 +24,9 @@ void CExpItem::Execute(CEngine* engine) {
     std::snprintf(text, sizeof text, "%d", value);
     engine->AddMessageText(text, m_nFontSize, m_nColor, "");
 }
-void CKeywordItem::Execute(CEngine*) {}
+void CKeywordItem::Execute(CEngine* engine) {
+    engine->AddMessageText(engine->ExpandName(m_strKeyword), m_nFontSize, m_nColor, "");
+}
 
 // ---- media commands ----
 void CImgCommand::Execute(CEngine* engine) {
@@ -38,7 +40,7 @@ void CImgCommand::Execute(CEngine* engine) {
 }
 void CWindowCommand::Execute(CEngine* engine) {
     engine->SetWindowLayout(m_nType);
-    engine->SetNameBox(m_strName, m_strImage, m_strImage2, m_bVisible);
+    engine->SetNameBox(engine->ExpandName(m_strName), m_strImage, m_strImage2, m_bVisible);
     engine->SetSpeaker(m_nSpeak, m_nSpeakId);
 }
 void CSelectScreenCommand::Execute(CEngine* engine) { engine->SetChoiceLayout(m_strScreen.c_str()); }

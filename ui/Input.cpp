@@ -442,5 +442,5 @@ bool CEngine::OnSetCursor(plat::IWindow*, uint32_t hitTest, uint32_t) {
 bool CEngine::ConfirmQuit() {
     // Screen 6 is open once the player has answered the quit prompt.
     if (m_nSystemScreen == 6) return true;
-    return plat::Get().MessageBox().Show("終了しますか？", "終了", plat::MB_YESNO) == plat::IDYES;
+    return ShowMessageBox("終了しますか？", "終了", plat::MB_YESNO) == plat::IDYES;
 }

@@ -21,9 +21,7 @@ bool IsCommandMode(int mode) {
     return (mode >= MODE_TEXT && mode <= MODE_CLICK_REGIONS) || (mode >= MODE_EFFECT_OUT && mode <= MODE_MAP);
 }
 
-void ShowNoQuickSave() {
-    plat::Get().MessageBox().Show("クイックセーブのデータがありません", "クイックロード", plat::MB_OK);
-}
+void ShowNoQuickSave(CEngine& e) { e.ShowMessageBox("クイックセーブのデータがありません", "クイックロード", plat::MB_OK); }
 
 }  // namespace
 
@@ -83,7 +81,7 @@ void CEngine::ExecuteSystemCommand(int command) {
         if (m_bQuickSaveExists)
             OpenSystemScreen(9);
         else
-            ShowNoQuickSave();
+            ShowNoQuickSave(*this);
         break;
     case 4:
         OpenSystemScreen(8);
@@ -163,7 +161,7 @@ void DecideMenu(CEngine& e) {
     const int row = e.m_nSystemCursor;
     if (row < 0 || row >= static_cast<int>(std::size(CEngine::MENU_ITEMS))) return;
     if (row == 6 && !e.m_bQuickSaveExists) {
-        ShowNoQuickSave();
+        ShowNoQuickSave(e);
         return;
     }
     const char* item = CEngine::MENU_ITEMS[row];

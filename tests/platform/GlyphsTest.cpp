@@ -76,6 +76,22 @@ TEST(Glyphs, ListsFixedPitchJapaneseFaces) {
     EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
 }
 
+TEST(Glyphs, ListsJapaneseFacesWithTheirPitchAndOutlines) {
+    auto glyphs = plat::CreateFontGlyphs();
+    const std::vector<plat::FaceInfo> faces = glyphs->ListJapaneseFaces();
+    auto find = [&](const std::string& name) {
+        return std::find_if(faces.begin(), faces.end(), [&](const plat::FaceInfo& f) { return f.name == name; });
+    };
+    ASSERT_NE(find("IPAゴシック"), faces.end());
+    EXPECT_TRUE(find("IPAゴシック")->fixedPitch);
+    EXPECT_TRUE(find("IPAゴシック")->outline);
+    ASSERT_NE(find("IPA Pゴシック"), faces.end());
+    EXPECT_FALSE(find("IPA Pゴシック")->fixedPitch);
+    EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end(),
+                               [](const plat::FaceInfo& a, const plat::FaceInfo& b) { return a.name < b.name; }));
+    EXPECT_EQ(plat::CreateBoxGlyphs()->ListJapaneseFaces(), (std::vector<plat::FaceInfo>{{"BoxFont", true, true}}));
+}
+
 TEST(Glyphs, BoxFontIsExact) {
     auto glyphs = plat::CreateBoxGlyphs();
     auto face = glyphs->OpenFace("ＭＳ ゴシック", 16);

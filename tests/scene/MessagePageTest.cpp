@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         // character stays and the next one breaks alone.
         BreakCase{"RubyEndsTheLookAhead", "あいうえおかきくけこ<RUBY TEXT=\"」\" RUBY=\"x\">",
                   "あいうえおかきくけこ|」"},
+        // (a keyword that names no variable prints its name)
         BreakCase{"KeywordEndsTheLookAhead", "あいうえおかきくけこ<KEYWORD KEYWORD=\"x\">」",
-                  "あいうえおかきくけこ|」"},
+                  "あいうえおかきくけこ|x」"},
         BreakCase{"CommandEndsTheLookAhead", "あいうえおかきくけこ<EXP EXP=\"n=1\">」", "あいうえおかきくけこ|」"},
         BreakCase{"TabEndsTheLookAhead", "あいうえおかきくけこ\t」", "あいうえおかきくけこ|」"},
         // Following items are measured in the font of the run being placed:
