@@ -834,6 +834,8 @@ public:
 // ---- modal screens, built by the screens' own work ----
 CScreen* CreateTitleModeScreen(CEngine* engine, bool bPlayTitleVoice);
 CScreen* CreateLogoScreen(CEngine* engine);
+// The map of mode 13 (screens/MapScreen.cpp): its layout cell, the schedule path
+// (m_strScript), the map music and whether it was entered with GOTO.
 CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layout, const char* bgm, bool bGoto);
 CScreen* CreateDateScreen(CEngine* engine, const char* background);
 // The title menu starts from its first item (the opening script road).

@@ -1,5 +1,4 @@
-// The modal screens that mode changes and special calls create, before the
-// screens' own work builds them: none is created yet.
+// Placeholder until the modal screens (screens/: logo, title, icon selection, riddle) build these: none opens.
 #include "engine/Engine.h"
 
 CScreen* CreateTitleModeScreen(CEngine*, bool) { return nullptr; }
