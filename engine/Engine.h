@@ -890,6 +890,9 @@ extern char g_szMeterCaption[132];
 // name first), the icon screen (0 icons and targets, 1 word only) and the
 // riddle grid.
 CScreen* CreateTimerSelectScreen(CEngine* engine, const std::vector<std::string>& words);
+// The word lists held to what word entry keeps: 300 decided words and 30
+// registered ones (a system file may hold more).
+void CapWordLists();
 CScreen* CreateIconSelectScreen(CEngine* engine, int nMode);
 CScreen* CreateRiddleScreen(CEngine* engine);
 // The icon-selection screen is busy (the meter is not drawn meanwhile).
