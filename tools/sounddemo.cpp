@@ -339,6 +339,9 @@ int main(int argc, char** argv) {
     };
     chime("aoi_menu_save.ogg", {{0.0, 79}, {0.12, 84}, {0.24, 88}}, 1.2);
     chime("aoi_save_done.ogg", {{0.0, 84}, {0.1, 88}, {0.2, 91}, {0.3, 96}}, 1.6);
+    // The maid's voiced greeting in the hall (a stand-in chime).
+    files.emplace_back(game / "voice" / "say_001.ogg",
+                       EncodeOgg(Chime({{0.0, 76}, {0.15, 81}, {0.3, 79}}, kBell, 1.4, 0.4), 1, kRate, 0.3f));
 
     for (const auto& [path, bytes] : files) {
         if (!Write(path, bytes)) {

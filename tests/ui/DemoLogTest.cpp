@@ -1,0 +1,100 @@
+// The log screen in the whole program, on the demo game: the wheel opens the
+// log at a click wait, a voiced page replays its voice and Down on the
+// newest page closes the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "media/SceneLayout.h"
+#include "platform/Audio.h"
+#include "support/SettingsGlobals.h"
+#include "support/TempGameFolder.h"
+#include "support/TestHarness.h"
+
+namespace {
+
+class DemoLog : public testing::Test {
+protected:
+    DemoLog() {
+        plat::SetAudio(&audio);
+        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    }
+    ~DemoLog() override { plat::SetAudio(nullptr); }
+
+    // A new run of the program on the folder, started as a game and waiting
+    // at its first click wait with the window open.
+    void Start() {
+        h = std::make_unique<TestHarness>();
+        ASSERT_TRUE(h->Start(folder.Path()));
+        ASSERT_TRUE(h->Turn());
+        ASSERT_TRUE(h->app.m_bStarted);
+        E().m_bOpeningScript = false;
+        ASSERT_TRUE(RunToClickWait());
+        h->RunFrames(g_nWindowFadeFrames + 1);
+    }
+    bool RunToClickWait(int limit = 600) {
+        for (int i = 0; i < limit && h->Running(); ++i) {
+            if (E().m_nMode == MODE_CLICK_LINE || E().m_nMode == MODE_CLICK_PAGE) return true;
+            h->RunFrames(1);
+        }
+        return false;
+    }
+    CEngine& E() { return h->Frame(); }
+    void Key(uint32_t vk, int frames = 1) {
+        h->Key(vk);
+        h->RunFrames(frames);
+    }
+    // Opens the menu and decides its row (0 ＳＡＶＥ, 1 ＬＯＡＤ, 3 ゲーム終了).
+    void MenuRow(int row) {
+        h->RightClick(400, 100);
+        h->RunFrames(g_nWindowFadeFrames + 1);
+        for (int i = 0; i < row; ++i) Key(plat::VK_DOWN);
+        Key(plat::VK_RETURN, g_nDialogFadeFrames + 1);
+    }
+    // Answers the open prompt "はい" once it has faded in.
+    void AnswerYes() {
+        h->RunFrames(2 * g_nWindowFadeFrames + 2);
+        ASSERT_NE(E().m_pszPrompt, nullptr);
+        Key(plat::VK_UP);
+        Key(plat::VK_RETURN, 2);
+    }
+    std::string PageText() {
+        std::string text;
+        for (const CLogLine& line : E().m_lines)
+            for (const CLogRun& run : line) text += run.m_strText;
+        return text;
+    }
+
+    test::SettingsGlobals globals;
+    plat::TestAudio audio;
+    TempGameFolder folder;
+    std::unique_ptr<TestHarness> h;
+};
+
+TEST_F(DemoLog, TheWheelOpensTheLogAVoiceReplaysAndDownClosesIt) {
+    Start();
+    // On to the page after 小夜's voiced greeting.
+    for (int i = 0; i < 40 && h->Running(); ++i) {
+        if (!E().m_backlog.empty() && !E().m_backlog.back().m_strVoice.empty()) break;
+        Key(plat::VK_RETURN);
+        ASSERT_TRUE(RunToClickWait());
+    }
+    ASSERT_FALSE(E().m_backlog.empty());
+    ASSERT_FALSE(E().m_backlog.back().m_strVoice.empty()) << "the demo has a voiced page";
+    h->RunFrames(2);  // (the click that ended that page stopped its voice)
+    h->Post(plat::Message{plat::WM_MOUSEWHEEL, static_cast<uintptr_t>(120) << 16, (100 << 16) | 400});
+    h->RunFrames(1);
+    ASSERT_EQ(E().m_nSystemScreen, 7);
+    EXPECT_EQ(E().m_nLogCursor, static_cast<int>(E().m_backlog.size()) - 1);
+    EXPECT_FALSE(E().IsSoundPlaying(kSoundChannelVoice));
+    Key(plat::VK_RETURN);
+    EXPECT_TRUE(E().IsSoundPlaying(kSoundChannelVoice)) << "the page's voice replays";
+    Key(plat::VK_DOWN);
+    EXPECT_EQ(E().m_nSystemScreen, 0);
+    EXPECT_FALSE(E().IsSoundPlaying(kSoundChannelVoice)) << "closing the log stops the voice";
+}
+
+}  // namespace
