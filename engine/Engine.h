@@ -517,11 +517,23 @@ public:
     int m_nColorMap = 0;
     std::vector<uint32_t> m_layerScratch;  // screen-size copy for the fade and mask blends
 
-    // ==== screen effects and particles (engine/PendingScene.cpp until they are built) ====
+    // ==== screen effects, per-picture effects and particles (scene/ScreenEffects.cpp,
+    // scene/LayerEffects.cpp, scene/Particles.cpp) ====
+    // SCREEN: effect 0-33 in (bOut false) or out over frames, on a layer (-1
+    // every layer) in a script colour 0xBBGGRR at level 0-2.  With effects
+    // off, while skipping or without a positive length an IN ends the effect
+    // at once and an OUT sets it at full strength.
+    void StartTransition(bool bOut, int effect, int frames, int layer, int colour, int level);
+    // Makes effect the active one with what it needs (capture, records,
+    // texture); a running blur or particle effect asked again goes on.
     void SetScreenEffect(int effect);
+    // The effect over the composed layers (after them, before the window).
     void DrawScreenTransition();
-    // The particles of the screen effect, over the background (empty until
-    // the per-picture effects are built).
+    // Every layer picture: layer alpha, the effect's shape on its layer and
+    // the layer's scale and blind transitions.
+    void DrawLayerEffect(CImageBuffer* picture, CAnimation* animation, int layer, float x0, float y0, float x1,
+                         float y1, int sx0, int sy0, int sx1, int sy1, ARGB colour, bool tag) override;
+    // Rings, rain, snow or petals, over the background and under the characters.
     void DrawParticles();
     std::vector<uint32_t> m_pCapture;    // composed frame for the blur effects; empty = none
     std::vector<int> m_pParticles;       // records of the running effect; empty = none

@@ -233,6 +233,12 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
         if (m_nResult != -1) PushGosub(m_nResult);
         SetMode(MODE_RUN);
         break;
+    case MODE_EFFECT_OUT:
+    case MODE_EFFECT_IN:
+        // A screen effect of no length is over at once (the count below
+        // waits only for a wait with a length).
+        if (m_nWaitFrames == 0) SetMode(MODE_RUN);
+        break;
     case MODE_SOUND_WAIT:
         // The wait ends in this call unless a waited, non-fading channel still plays.
         m_nWaitCount = m_nWaitFrames;

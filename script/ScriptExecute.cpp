@@ -57,7 +57,10 @@ void CSoundCommand::Execute(CEngine* engine) {
     engine->PlaySoundFile(m_strSrc.c_str(), m_nChannel, m_bLoop, m_bWait, time, volume, true);
 }
 void CMovieCommand::Execute(CEngine* engine) { engine->PlayMovie(m_strSrc); }
-void CScreenCommand::Execute(CEngine*) {}
+void CScreenCommand::Execute(CEngine* engine) {
+    const int time = engine->Evaluate(m_strTime, 0);
+    engine->StartTransition(m_nDir != 0, m_nEffect, time, m_nPlace, m_nEffectColor, m_nLevel);
+}
 void CColorMapCommand::Execute(CEngine* engine) { engine->m_nColorMap = m_nEffect; }
 void CScrollCommand::Execute(CEngine* engine) {
     const int dx = engine->Evaluate(m_strOffsetX, 0);
