@@ -4,12 +4,12 @@
 // 40 Japanese characters with a warm and with a cold glyph cache.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "media/Display.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBlend.h"
@@ -19,6 +19,9 @@
 #include "tests/support/DisplayFakes.h"
 
 namespace {
+
+using benchsupport::NowNs;
+using benchsupport::SpritePixels;
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
@@ -32,21 +35,6 @@ struct Screen {
     }
 };
 
-// A picture like a character sprite: smooth colours, opaque in the middle,
-// transparent at the sides, a soft edge between.
-std::vector<uint32_t> SpritePixels(int w, int h) {
-    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int edge = std::min(x, w - 1 - x);
-            const uint32_t a = edge < w / 8 ? 0 : edge < w / 4 ? static_cast<uint32_t>((edge - w / 8) * 255 / (w / 8)) : 255;
-            px[static_cast<size_t>(y) * w + x] =
-                a << 24 | static_cast<uint32_t>((x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 255));
-        }
-    }
-    return px;
-}
-
 const std::vector<uint8_t>& PngFile() {
     static const std::vector<uint8_t> file = [] {
         const std::vector<uint32_t> px = SpritePixels(kWidth, kHeight);
@@ -59,13 +47,6 @@ const std::vector<uint8_t>& PngFile() {
         return out;
     }();
     return file;
-}
-
-// (<chrono> does not build with a CP932 execution character set.)
-double NowNs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 double NsPerCall(void (*body)(void*), void* arg, int calls) {

@@ -1,7 +1,15 @@
 #include "media/BlendSpans.h"
 
+#include <cstring>
+
+#include "media/ImageBlend.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ENGINE_MIX_AVX2 1
 #endif
 
 namespace blend {
@@ -16,7 +24,31 @@ inline uint32_t ShadeByte(uint32_t dst, int source, int alpha) {
     return static_cast<uint32_t>(r);
 }
 
+// B, G, R = (a x wa + b x wb) >> shift per channel, for wa + wb = 2^shift
+// and shift <= 8; the alpha byte stays that of a.  Blue and red go through
+// one multiplication each side: neither can carry into the other.
+inline uint32_t MixBgr(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb, int shift) {
+    const uint32_t rb = (((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb) >> shift) & 0xFF00FFu;
+    const uint32_t g = (((a & 0xFF00u) * wa + (b & 0xFF00u) * wb) >> shift) & 0xFF00u;
+    return (a & 0xFF000000u) | rb | g;
+}
+
+inline void RulePixel(uint32_t& back, uint32_t src, uint32_t h) {
+    if (h > 252)
+        back = src;
+    else if (h >= 4)
+        back = MixBgr(back, 256 - h, src, h, 8);
+}
+
 }  // namespace
+
+void MixSpanRef(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+    for (int i = 0; i < count; ++i) back[i] = MixBgr(back[i], w, other[i], 128 - w, 7);
+}
+
+void RuleSpanRef(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
+    for (int i = 0; i < count; ++i) RulePixel(back[i], src[i], h[i]);
+}
 
 void SolidSpanScalar(uint32_t* dst, int count, uint32_t argb, int d) {
     const uint32_t inv = static_cast<uint32_t>(256 - d);
@@ -144,5 +176,170 @@ void SolidSpanFast(uint32_t* dst, int count, uint32_t argb, int d) { SolidSpanSc
 void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span) { ShadeSpanScalar(dst, count, span); }
 
 #endif
+
+// ---- the transition mixes ----
+
+namespace {
+
+#if defined(__SSE2__)
+// Four pixels: (a x wa + b x wb) >> shift in 16-bit lanes (at most 255 x 256),
+// alpha from a.
+inline __m128i MixLanes(__m128i a, __m128i b, __m128i walo, __m128i wahi, __m128i wblo, __m128i wbhi, int shift) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), walo),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wblo));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wahi),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wbhi));
+    const __m128i shifted = _mm_packus_epi16(_mm_srl_epi16(lo, _mm_cvtsi32_si128(shift)),
+                                             _mm_srl_epi16(hi, _mm_cvtsi32_si128(shift)));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_or_si128(_mm_andnot_si128(alpha, shifted), _mm_and_si128(alpha, a));
+}
+
+void MixSpanSse2(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(128 - w));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(back + i);
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i));
+        _mm_storeu_si128(p, MixLanes(_mm_loadu_si128(p), o, wa, wa, wb, wb, 7));
+    }
+    MixSpanRef(back + i, other + i, count - i, w);
+}
+
+// The weights of four pixels, each in the four lanes of its pixel.
+inline void SpreadWeights(__m128i h16, __m128i& lo, __m128i& hi) {
+    const __m128i pairs = _mm_unpacklo_epi16(h16, h16);
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+void RuleSpanSse2(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i three = _mm_set1_epi8(3), above = _mm_set1_epi8(static_cast<char>(253));
+    const __m128i full = _mm_set1_epi16(256);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        int32_t word;
+        std::memcpy(&word, h + i, 4);
+        const __m128i hb = _mm_cvtsi32_si128(word);
+        // Whole groups below 4 stay; whole groups above 252 are the source.
+        const __m128i keepBytes = _mm_cmpeq_epi8(_mm_subs_epu8(hb, three), zero);
+        const __m128i takeBytes = _mm_cmpeq_epi8(_mm_subs_epu8(above, hb), zero);
+        const int keep = _mm_movemask_epi8(keepBytes) & 15, take = _mm_movemask_epi8(takeBytes) & 15;
+        if (keep == 15) continue;
+        __m128i* p = reinterpret_cast<__m128i*>(back + i);
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (take == 15) {
+            _mm_storeu_si128(p, s);
+            continue;
+        }
+        const __m128i b = _mm_loadu_si128(p);
+        __m128i hlo, hhi;
+        SpreadWeights(_mm_unpacklo_epi8(hb, zero), hlo, hhi);
+        __m128i r = MixLanes(b, s, _mm_sub_epi16(full, hlo), _mm_sub_epi16(full, hhi), hlo, hhi, 8);
+        // Per pixel: the byte masks spread to whole pixels.
+        const __m128i keepMask = _mm_unpacklo_epi16(_mm_unpacklo_epi8(keepBytes, keepBytes),
+                                                    _mm_unpacklo_epi8(keepBytes, keepBytes));
+        const __m128i takeMask = _mm_unpacklo_epi16(_mm_unpacklo_epi8(takeBytes, takeBytes),
+                                                    _mm_unpacklo_epi8(takeBytes, takeBytes));
+        r = _mm_or_si128(_mm_andnot_si128(keepMask, r), _mm_and_si128(keepMask, b));
+        r = _mm_or_si128(_mm_andnot_si128(takeMask, r), _mm_and_si128(takeMask, s));
+        _mm_storeu_si128(p, r);
+    }
+    RuleSpanRef(back + i, src + i, h + i, count - i);
+}
+#endif
+
+#if ENGINE_MIX_AVX2
+// Eight pixels; the unpacks work within each 128-bit half, the pack puts
+// every pixel back in its place.
+__attribute__((target("avx2"))) inline __m256i MixLanes8(__m256i a, __m256i b, __m256i walo, __m256i wahi,
+                                                         __m256i wblo, __m256i wbhi, int shift) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), walo),
+                                        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wblo));
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), wahi),
+                                        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), wbhi));
+    const __m256i shifted = _mm256_packus_epi16(_mm256_srl_epi16(lo, _mm_cvtsi32_si128(shift)),
+                                                _mm256_srl_epi16(hi, _mm_cvtsi32_si128(shift)));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm256_blendv_epi8(shifted, a, alpha);
+}
+
+__attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(w)), wb = _mm256_set1_epi16(static_cast<short>(128 - w));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(back + i);
+        const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + i));
+        _mm256_storeu_si256(p, MixLanes8(_mm256_loadu_si256(p), o, wa, wa, wb, wb, 7));
+    }
+    MixSpanSse2(back + i, other + i, count - i, w);
+}
+
+__attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t* src, const uint8_t* h,
+                                                  int count) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i three = _mm_set1_epi8(3), above = _mm_set1_epi8(static_cast<char>(253));
+    const __m256i full = _mm256_set1_epi16(256);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        int64_t word;
+        std::memcpy(&word, h + i, 8);
+        const __m128i hb = _mm_cvtsi64_si128(word);
+        const __m128i keepBytes = _mm_cmpeq_epi8(_mm_subs_epu8(hb, three), zero);
+        const __m128i takeBytes = _mm_cmpeq_epi8(_mm_subs_epu8(above, hb), zero);
+        const int keep = _mm_movemask_epi8(keepBytes) & 255, take = _mm_movemask_epi8(takeBytes) & 255;
+        if (keep == 255) continue;
+        __m256i* p = reinterpret_cast<__m256i*>(back + i);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (take == 255) {
+            _mm256_storeu_si256(p, s);
+            continue;
+        }
+        const __m256i b = _mm256_loadu_si256(p);
+        // Pixel k's weight in the four 16-bit lanes of pixel k: pixels 0, 1,
+        // 4, 5 in the low unpacks' order, 2, 3, 6, 7 in the high ones'.
+        const __m256i h32 = _mm256_cvtepu8_epi32(hb);                  // one pixel per 32-bit lane
+        const __m256i h16 = _mm256_or_si256(h32, _mm256_slli_epi32(h32, 16));  // h h per 32-bit lane
+        const __m256i hlo = _mm256_unpacklo_epi32(h16, h16), hhi = _mm256_unpackhi_epi32(h16, h16);
+        __m256i r = MixLanes8(b, s, _mm256_sub_epi16(full, hlo), _mm256_sub_epi16(full, hhi), hlo, hhi, 8);
+        const __m256i keepMask = _mm256_cvtepi8_epi32(keepBytes), takeMask = _mm256_cvtepi8_epi32(takeBytes);
+        r = _mm256_blendv_epi8(r, b, keepMask);
+        r = _mm256_blendv_epi8(r, s, takeMask);
+        _mm256_storeu_si256(p, r);
+    }
+    RuleSpanSse2(back + i, src + i, h + i, count - i);
+}
+#endif
+
+}  // namespace
+
+void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+    if (count <= 0) return;
+    switch (CurrentSimdLevel()) {
+#if ENGINE_MIX_AVX2
+        case SimdLevel::kAvx2: MixSpanAvx2(back, other, count, w); return;
+#endif
+#if defined(__SSE2__)
+        case SimdLevel::kSse2: MixSpanSse2(back, other, count, w); return;
+#endif
+        default: MixSpanRef(back, other, count, w); return;
+    }
+}
+
+void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
+    if (count <= 0) return;
+    switch (CurrentSimdLevel()) {
+#if ENGINE_MIX_AVX2
+        case SimdLevel::kAvx2: RuleSpanAvx2(back, src, h, count); return;
+#endif
+#if defined(__SSE2__)
+        case SimdLevel::kSse2: RuleSpanSse2(back, src, h, count); return;
+#endif
+        default: RuleSpanRef(back, src, h, count); return;
+    }
+}
 
 }  // namespace blend

@@ -2,7 +2,8 @@
 // (bytes B, G, R, A) blended with a solid colour or a shaded span.  Each loop
 // has a plain reference form and a four-bytes-at-once form (SSE2 on x86-64,
 // the plain form elsewhere) that gives the same bytes; blend::SimdAvailable
-// (media/ImageBlend.h) says which this build has.
+// (media/ImageBlend.h) says which this build has.  The two transition mixes
+// also have an AVX2 form, taken when blend::CurrentSimdLevel says so.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,17 @@ struct ShadeSpan {
 };
 void ShadeSpanScalar(uint32_t* dst, int count, const ShadeSpan& span);
 void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span);
+
+// The cross-fade of two pictures of one row: B, G, R of back become
+// (back x w + other x (128 - w)) >> 7 for w in 0..128; back keeps its alpha.
+void MixSpanRef(uint32_t* back, const uint32_t* other, int count, uint32_t w);
+void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w);
+
+// The rule-mask reveal of one row, weight h (0..255) per pixel: above 252 the
+// pixel of src, 4..252 B, G, R = (back x (256 - h) + src x h) >> 8 with
+// back's alpha, below 4 back unchanged.  Returns without work for a row
+// whose weights are all below 4; runs of 8 alike are copied or skipped.
+void RuleSpanRef(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
+void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
 
 }  // namespace blend

@@ -6,25 +6,32 @@
 #include <emmintrin.h>
 #define ENGINE_BLEND_SSE2 1
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ENGINE_BLEND_AVX2 1
+#endif
 
 namespace blend {
 
 namespace {
 
-bool g_simdOn = SimdAvailable();
+SimdLevel g_level = BestSimdLevel();
 
 inline int TintedByte(uint32_t pixel, int shift, uint32_t t) { return static_cast<int>(((pixel >> shift) & 0xFF) * t >> 7); }
 
 #if ENGINE_BLEND_SSE2
 // Four pixels at a time: the weights are the high words of 32 x 32-bit
 // products, the byte arithmetic runs in 16-bit lanes (every intermediate value
-// fits: |s - d| x W <= 255 x 128).
+// fits: |s - d| x W <= 255 x 128).  A group whose pixels all weigh nothing is
+// skipped; one whose pixels all weigh 128 in the blend mode is the (tinted)
+// source with alpha 255, which the arithmetic would give too.
 void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ev = _mm_set1_epi32(static_cast<int>(e));
     const __m128i highMask = _mm_set_epi32(-1, 0, -1, 0);
     const __m128i alphaFull = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     const __m128i seven = _mm_set1_epi32(7);
+    const __m128i full = _mm_set1_epi32(128);
     const bool tinted = !tint.IsIdentity();
     const __m128i tintv = _mm_set_epi16(128, static_cast<short>(tint.r), static_cast<short>(tint.g),
                                         static_cast<short>(tint.b), 128, static_cast<short>(tint.r),
@@ -39,19 +46,27 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
         const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(p, 32), ev);
         __m128i w = _mm_or_si128(_mm_srli_epi64(even, 32), _mm_and_si128(odd, highMask));
         w = _mm_and_si128(w, visible);
-        const __m128i w16 = _mm_packs_epi32(w, w);               // w0 w1 w2 w3 w0 w1 w2 w3
-        const __m128i w16pairs = _mm_unpacklo_epi16(w16, w16);   // w0 w0 w1 w1 w2 w2 w3 w3
-        const __m128i wlo = _mm_unpacklo_epi32(w16pairs, w16pairs);
-        const __m128i whi = _mm_unpackhi_epi32(w16pairs, w16pairs);
-
         const __m128i s = _mm_or_si128(p, alphaFull);
+        __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+        const bool opaque = !additive && _mm_movemask_epi8(_mm_cmpeq_epi32(w, full)) == 0xFFFF;
+        if (opaque && !tinted) {
+            _mm_storeu_si128(dp, s);
+            continue;
+        }
         __m128i slo = _mm_unpacklo_epi8(s, zero);
         __m128i shi = _mm_unpackhi_epi8(s, zero);
         if (tinted) {
             slo = _mm_srli_epi16(_mm_mullo_epi16(slo, tintv), 7);
             shi = _mm_srli_epi16(_mm_mullo_epi16(shi, tintv), 7);
+            if (opaque) {
+                _mm_storeu_si128(dp, _mm_packus_epi16(slo, shi));
+                continue;
+            }
         }
-        __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i w16 = _mm_packs_epi32(w, w);               // w0 w1 w2 w3 w0 w1 w2 w3
+        const __m128i w16pairs = _mm_unpacklo_epi16(w16, w16);   // w0 w0 w1 w1 w2 w2 w3 w3
+        const __m128i wlo = _mm_unpacklo_epi32(w16pairs, w16pairs);
+        const __m128i whi = _mm_unpackhi_epi32(w16pairs, w16pairs);
         const __m128i d = _mm_loadu_si128(dp);
         const __m128i dlo = _mm_unpacklo_epi8(d, zero);
         const __m128i dhi = _mm_unpackhi_epi8(d, zero);
@@ -74,6 +89,74 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
         BlendSpanSse2(d4, s4, 4, e, tint, additive);
         for (int k = 0; k < rest; ++k) dst[i + k] = d4[k];
     }
+}
+#endif
+
+#if ENGINE_BLEND_AVX2
+// The same arithmetic on eight pixels at a time.  The 256-bit unpacks and
+// packs work within each 128-bit half, so pixels 0, 1, 4, 5 meet the low
+// halves' weights and 2, 3, 6, 7 the high ones, and the pack puts every
+// pixel back in its place.
+__attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t e,
+                                                   Tint tint, bool additive) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ev = _mm256_set1_epi32(static_cast<int>(e));
+    const __m256i highMask = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    const __m256i alphaFull = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i full = _mm256_set1_epi32(128);
+    const bool tinted = !tint.IsIdentity();
+    const short tb = static_cast<short>(tint.b), tg = static_cast<short>(tint.g), tr = static_cast<short>(tint.r);
+    const __m256i tintv = _mm256_set_epi16(128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i visible = _mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), seven);
+        if (_mm256_testz_si256(visible, visible)) continue;
+        const __m256i even = _mm256_mul_epu32(p, ev);
+        const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(p, 32), ev);
+        __m256i w = _mm256_or_si256(_mm256_srli_epi64(even, 32), _mm256_and_si256(odd, highMask));
+        w = _mm256_and_si256(w, visible);
+        const __m256i s = _mm256_or_si256(p, alphaFull);
+        __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
+        const bool opaque = !additive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(w, full)) == -1;
+        if (opaque && !tinted) {
+            _mm256_storeu_si256(dp, s);
+            continue;
+        }
+        __m256i slo = _mm256_unpacklo_epi8(s, zero);
+        __m256i shi = _mm256_unpackhi_epi8(s, zero);
+        if (tinted) {
+            slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, tintv), 7);
+            shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, tintv), 7);
+            if (opaque) {
+                _mm256_storeu_si256(dp, _mm256_packus_epi16(slo, shi));
+                continue;
+            }
+        }
+        const __m256i w16 = _mm256_packs_epi32(w, w);
+        const __m256i w16pairs = _mm256_unpacklo_epi16(w16, w16);
+        const __m256i wlo = _mm256_unpacklo_epi32(w16pairs, w16pairs);
+        const __m256i whi = _mm256_unpackhi_epi32(w16pairs, w16pairs);
+        const __m256i d = _mm256_loadu_si256(dp);
+        const __m256i dlo = _mm256_unpacklo_epi8(d, zero);
+        const __m256i dhi = _mm256_unpackhi_epi8(d, zero);
+        __m256i rlo, rhi;
+        if (additive) {
+            rlo = _mm256_add_epi16(dlo, _mm256_srli_epi16(_mm256_mullo_epi16(slo, wlo), 7));
+            rhi = _mm256_add_epi16(dhi, _mm256_srli_epi16(_mm256_mullo_epi16(shi, whi), 7));
+        } else {
+            rlo = _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 7));
+            rhi = _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 7));
+        }
+        _mm256_storeu_si256(dp, _mm256_packus_epi16(rlo, rhi));
+    }
+    if (i < n) BlendSpanSse2(dst + i, src + i, n - i, e, tint, additive);
+}
+
+bool CpuHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
 }
 #endif
 
@@ -105,24 +188,39 @@ void BlendSpanRef(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint ti
 }
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive) {
     if (n <= 0 || e == 0) return;
+    switch (g_level) {
+#if ENGINE_BLEND_AVX2
+        case SimdLevel::kAvx2:
+            BlendSpanAvx2(dst, src, n, e, tint, additive);
+            return;
+#endif
 #if ENGINE_BLEND_SSE2
-    if (g_simdOn) {
-        BlendSpanSse2(dst, src, n, e, tint, additive);
-        return;
+        case SimdLevel::kSse2:
+            BlendSpanSse2(dst, src, n, e, tint, additive);
+            return;
+#endif
+        default:
+            BlendSpanRef(dst, src, n, e, tint, additive);
+            return;
     }
-#endif
-    BlendSpanRef(dst, src, n, e, tint, additive);
 }
 
-bool SimdAvailable() {
+SimdLevel BestSimdLevel() {
+#if ENGINE_BLEND_AVX2
+    if (CpuHasAvx2()) return SimdLevel::kAvx2;
+#endif
 #if ENGINE_BLEND_SSE2
-    return true;
+    return SimdLevel::kSse2;
 #else
-    return false;
+    return SimdLevel::kNone;
 #endif
 }
 
-bool SimdEnabled() { return g_simdOn; }
-void SetSimdEnabled(bool on) { g_simdOn = on && SimdAvailable(); }
+SimdLevel CurrentSimdLevel() { return g_level; }
+void SetSimdLevel(SimdLevel level) { g_level = std::min(level, BestSimdLevel()); }
+
+bool SimdAvailable() { return BestSimdLevel() != SimdLevel::kNone; }
+bool SimdEnabled() { return g_level != SimdLevel::kNone; }
+void SetSimdEnabled(bool on) { g_level = on ? BestSimdLevel() : SimdLevel::kNone; }
 
 }  // namespace blend

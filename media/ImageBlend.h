@@ -2,8 +2,8 @@
 // weight W in 1/128 per source pixel, taken from the whole 32-bit pixel value,
 // then every byte of the destination moved towards the source by W / 128.
 //
-// There is a plain reference version and a SIMD version (SSE2 on x86-64) that
-// gives the same bytes; the SIMD one is used when the processor has it.
+// There is a plain reference version and SIMD versions (SSE2 on x86-64, AVX2
+// where the processor has it, chosen at run time) that give the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,16 @@ uint32_t AddPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint);
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
 void BlendSpanRef(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
 
+// The widest form the processor and the build have; the solid primitives'
+// spans (media/BlendSpans.h) have the four-byte one only.
+enum class SimdLevel { kNone, kSse2, kAvx2 };
+SimdLevel BestSimdLevel();
+// The form the spans here use now; a level above the best is taken as the best.
+SimdLevel CurrentSimdLevel();
+void SetSimdLevel(SimdLevel level);
+
 // Whether this build has the SIMD forms, of these spans and of the solid
-// primitives' spans (media/BlendSpans.h) alike.
+// primitives' spans alike.
 bool SimdAvailable();
 // SIMD use for the spans here: on when available; tests and benchmarks turn
 // it off to compare with the reference.

@@ -84,6 +84,12 @@ public:
     std::vector<ROW_SPAN> m_pRowSpans;  // per unzoomed row
 
 private:
+    // DrawQuad's path for an unzoomed picture drawn 1:1 at whole pixels
+    // (within a size where the triangles' arithmetic is exact): the same
+    // bytes as the two triangles, blended row by row.  False when the quad is
+    // not such a one.
+    bool BlitOneToOne(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1, ARGB color,
+                      int flags);
     void Adopt(DecodedImage&& decoded, float zoom);
     void ComputeSpans();
     void Resample(float zoom);

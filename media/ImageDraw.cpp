@@ -73,6 +73,50 @@ void CImageBuffer::Blit(int x, int y, int w, int h, int srcX, int srcY, ARGB col
     }
 }
 
+namespace {
+
+// Below this size every value of the two triangles' set-up (edge positions,
+// products of differences, texture planes) is an exact float, so a 1:1 quad
+// at whole pixels covers exactly its rectangle and maps each pixel to its
+// texel: the one-to-one path gives the triangles' bytes.
+constexpr float kExactLimit = 2000.0f;
+
+bool Whole(float v) { return v == std::floor(v) && std::fabs(v) <= kExactLimit; }
+
+}  // namespace
+
+bool CImageBuffer::BlitOneToOne(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1,
+                                ARGB color, int flags) {
+    if (m_fZoom != 1.0f || !Whole(dx0) || !Whole(dy0) || !Whole(dx1) || !Whole(dy1)) return false;
+    const int x = static_cast<int>(dx0), y = static_cast<int>(dy0);
+    const int w = static_cast<int>(dx1) - x, h = static_cast<int>(dy1) - y;
+    if (w <= 0 || h <= 0 || int64_t(sx1) - sx0 != w || int64_t(sy1) - sy0 != h) return false;
+    if (std::abs(sx0) > kExactLimit || std::abs(sy0) > kExactLimit || std::abs(sx1) > kExactLimit ||
+        std::abs(sy1) > kExactLimit)
+        return false;
+    if (!HasPixels() || !m_pDisplay || !m_pDisplay->m_pBits) return true;
+    const uint32_t e = blend::AlphaFactor(color);
+    if (e == 0) return true;
+    const blend::Tint tint = blend::Tint::FromColor(color);
+    const bool additive = flags != 0;
+    // The rectangle on the screen, and within it the columns whose texels lie
+    // in the picture (the others weigh nothing).
+    const int top = std::max(y, 0), bottom = std::min(y + h, m_pDisplay->m_nHeight);
+    const int left = std::max({x, 0, x - sx0}), right = std::min({x + w, m_pDisplay->m_nWidth, x - sx0 + m_nWidth});
+    uint32_t* bits = m_pDisplay->m_pBits;
+    for (int row = top; row < bottom; ++row) {
+        const int v = sy0 + (row - y);
+        if (v < 0 || v >= m_nHeight) continue;
+        int first = left, end = right;
+        m_pDisplay->ClipToDirtySpan(row, first, end);
+        if (first >= end) continue;
+        blend::BlendSpan(bits + static_cast<size_t>(row) * m_pDisplay->m_nWidth + first,
+                         m_pPixels.data() + static_cast<size_t>(v) * m_nWidth + (sx0 + first - x), end - first, e,
+                         tint, additive);
+    }
+    return true;
+}
+
 void CImageBuffer::DrawQuad(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1,
                             ARGB color, int flags) {
     const int w = tri::Trunc(dx1 - dx0 + 0.5f), h = tri::Trunc(dy1 - dy0 + 0.5f);
@@ -80,6 +124,8 @@ void CImageBuffer::DrawQuad(float dx0, float dy0, float dx1, float dy1, int sx0,
         Blit(tri::Trunc(std::floor(dx0)), tri::Trunc(std::floor(dy0)), w, h, sx0, sy0, color);
         return;
     }
+    // Tinted or additive at 1:1 on whole pixels (all text): whole rows at once.
+    if (BlitOneToOne(dx0, dy0, dx1, dy1, sx0, sy0, sx1, sy1, color, flags)) return;
     const float u0 = static_cast<float>(sx0), v0 = static_cast<float>(sy0);
     const float u1 = static_cast<float>(sx1), v1 = static_cast<float>(sy1);
     const TEX_VERTEX c0{dx0, dy0, u0, v0}, c1{dx1, dy0, u1, v0}, c2{dx1, dy1, u1, v1}, c3{dx0, dy1, u0, v1};

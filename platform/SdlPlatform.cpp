@@ -146,6 +146,12 @@ public:
 
 private:
     bool MakeTexture();
+    // The renderer and its texture, for the scaled full screen.
+    bool MakeRenderer();
+    void DropRenderer();
+    // The window's own surface while the picture is shown at its own size;
+    // null when it cannot be had (the renderer then serves).
+    SDL_Surface* WindowSurface();
 
     SdlPlatform& m_owner;
     SDL_Window* m_window = nullptr;
@@ -155,6 +161,10 @@ private:
     bool m_fullscreen = false;
     bool m_changed = false;  // something was copied since the last Flip
     bool m_lost = false;
+    // Surface presentation: the rows copied since the last Flip go out alone;
+    // a whole-window update after an expose or a mode change.
+    std::vector<SDL_Rect> m_surfaceRects;
+    bool m_surfaceWhole = false;
 };
 
 class SdlEvents : public IEvents {
@@ -305,65 +315,135 @@ bool SdlWindow::MakeTexture() {
     return true;
 }
 
-bool SdlWindow::Create(int width, int height, const std::string& titleCp932) {
-    Destroy();
-    if (width <= 0 || height <= 0) return false;
-    m_width = width, m_height = height;
-    m_window = SDL_CreateWindow(codec::Cp932ToUtf8(titleCp932).c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                                SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_HIDDEN);
-    if (!m_window) {
-        std::fprintf(stderr, "window: %s\n", SDL_GetError());
-        return false;
-    }
+bool SdlWindow::MakeRenderer() {
+    if (m_renderer) return true;
+#if SDL_VERSION_ATLEAST(2, 28, 0)
+    // A window has either its surface or a renderer.
+    if (SDL_HasWindowSurface(m_window)) SDL_DestroyWindowSurface(m_window);
+#endif
     // No vsync: presenting must never wait for the screen, or the loop would
     // miss the start of the next 1/60 s.
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer || !MakeTexture()) {
         std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
+        DropRenderer();
+        return false;
+    }
+    return true;
+}
+
+void SdlWindow::DropRenderer() {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    m_texture = nullptr, m_renderer = nullptr;
+}
+
+SDL_Surface* SdlWindow::WindowSurface() {
+    if (!m_window || m_fullscreen || m_renderer) return nullptr;
+    return SDL_GetWindowSurface(m_window);
+}
+
+bool SdlWindow::Create(int width, int height, const std::string& titleCp932) {
+    Destroy();
+    if (width <= 0 || height <= 0) return false;
+    m_width = width, m_height = height;
+    // The window's surface is the display server's own image (shared memory
+    // on X11), updated row by row; without this SDL would put it behind a GL
+    // texture, which without a GPU redraws the whole window in software.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a GL flag: the GL library and its memory come only with the
+    // full screen's renderer.
+    m_window = SDL_CreateWindow(codec::Cp932ToUtf8(titleCp932).c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_HIDDEN);
+    if (!m_window) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        return false;
+    }
+    m_fullscreen = false;
+    // At its own size the picture goes through the window's surface; where
+    // there is none, through the renderer as in full screen.
+    if (!WindowSurface() && !MakeRenderer()) {
         Destroy();
         return false;
     }
     m_owner.input.SetClientSize(width, height);
-    m_fullscreen = false;
     m_changed = true;
+    m_surfaceWhole = true;
     Flip();
     return true;
 }
 
 void SdlWindow::Destroy() {
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    DropRenderer();
     if (m_window) SDL_DestroyWindow(m_window);
-    m_texture = nullptr, m_renderer = nullptr, m_window = nullptr;
+    m_window = nullptr;
+    m_surfaceRects.clear();
 }
 
 bool SdlWindow::SetFullscreen(bool on) {
     if (!m_window) return false;
     if (on == m_fullscreen) return true;
+    // Scaled to the desktop: the renderer.  The mode is changed once it exists.
+    if (on && !m_renderer) {
+        if (!MakeRenderer()) return false;
+        // A GL renderer makes the display server's window anew, which never
+        // hears the release of the keys that asked for the switch: they
+        // would stay held (and the next Alt+Enter count as a repeat).
+        SDL_ResetKeyboard();
+    }
     if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     m_fullscreen = on;
     if (!on) {
         SDL_SetWindowSize(m_window, m_width, m_height);
         SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+        // Back at its own size: the window's surface again, if it can be had.
+        DropRenderer();
+        if (!WindowSurface()) MakeRenderer();
     }
     m_changed = true;
+    m_surfaceWhole = true;
     return true;
 }
 
 void SdlWindow::CopyRect(const uint32_t* bits, int width, int height, const Rect& r) {
-    if (!m_texture || width != m_width || height != m_height) return;
+    if (width != m_width || height != m_height) return;
     const int left = std::max(0, r.left), top = std::max(0, r.top);
     const int right = std::min(width, r.right), bottom = std::min(height, r.bottom);
     if (right <= left || bottom <= top) return;
     const SDL_Rect rect{left, top, right - left, bottom - top};
+    if (SDL_Surface* surface = WindowSurface()) {
+        // A surface of another size (the display server's doing) takes what fits.
+        const int w = std::min(right, surface->w) - left, h = std::min(bottom, surface->h) - top;
+        if (w <= 0 || h <= 0) return;
+        const uint32_t* from = bits + static_cast<size_t>(top) * width + left;
+        auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(top) * surface->pitch +
+                   static_cast<size_t>(left) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, width * 4, surface->format->format, to, surface->pitch);
+        m_surfaceRects.push_back(SDL_Rect{left, top, w, h});
+        m_changed = true;
+        return;
+    }
+    if (!m_texture) return;
     SDL_UpdateTexture(m_texture, &rect, bits + static_cast<size_t>(top) * width + left, width * 4);
     m_changed = true;
 }
 
 void SdlWindow::Flip() {
-    if (!m_renderer || !m_changed) return;
+    if (!m_changed) return;
+    if (WindowSurface()) {
+        m_changed = false;
+        if (m_surfaceWhole)
+            SDL_UpdateWindowSurface(m_window);
+        else if (!m_surfaceRects.empty())
+            SDL_UpdateWindowSurfaceRects(m_window, m_surfaceRects.data(), static_cast<int>(m_surfaceRects.size()));
+        m_surfaceWhole = false;
+        m_surfaceRects.clear();
+        return;
+    }
+    if (!m_renderer) return;
     m_changed = false;
+    m_surfaceRects.clear();
     // The picture scaled to fit the output, shape kept; black bars beside it.
     int ow = m_width, oh = m_height;
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
@@ -384,6 +464,7 @@ Letterbox SdlWindow::PointerBox() const {
 void SdlWindow::Invalidate() {
     if (!m_window) return;
     m_changed = true;
+    m_surfaceWhole = true;
     m_owner.events.RequestPaint();
 }
 
@@ -392,6 +473,7 @@ VideoDriverInfo SdlWindow::GetVideoDriverInfo() const {
     if (const char* name = SDL_GetCurrentVideoDriver()) info.name = name;
     SDL_RendererInfo r;
     if (m_renderer && SDL_GetRendererInfo(m_renderer, &r) == 0 && r.name) info.description = r.name;
+    else if (m_window && !m_renderer) info.description = "window surface";
     const SDL_version v = [] {
         SDL_version linked;
         SDL_GetVersion(&linked);

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 #include "media/Animation.h"
+#include "media/BlendSpans.h"
 #include "media/ImageBuffer.h"
 
 namespace {
@@ -48,20 +49,26 @@ RECT Union(const RECT& a, const RECT& b) {
                 std::max(a.bottom, b.bottom)};
 }
 
-// B, G, R = (a x wa + b x wb) >> shift per channel, for wa + wb = 2^shift
-// and shift <= 8; the alpha byte stays that of a.  Blue and red go through
-// one multiplication each side: neither can carry into the other.
-inline uint32_t MixBgr(uint32_t a, uint32_t wa, uint32_t b, uint32_t wb, int shift) {
-    const uint32_t rb = (((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb) >> shift) & 0xFF00FFu;
-    const uint32_t g = (((a & 0xFF00u) * wa + (b & 0xFF00u) * wb) >> shift) & 0xFF00u;
-    return (a & 0xFF000000u) | rb | g;
+// The drawing target's pixels inside r (clipped to the screen) and the dirty
+// spans, into the same places of the scratch buffer; the rest of the scratch
+// is left as it was, since only those pixels are read back.
+uint32_t* CopyTarget(std::vector<uint32_t>& scratch, const CDisplay& display, const uint32_t* bits, RECT r) {
+    const int width = display.m_nWidth;
+    scratch.resize(static_cast<size_t>(width) * display.m_nHeight);
+    const int top = std::max(r.top, 0), bottom = std::min(r.bottom, display.m_nHeight);
+    for (int row = top; row < bottom; ++row) {
+        int left = std::max(r.left, 0), right = std::min(r.right, width);
+        display.ClipToDirtySpan(row, left, right);
+        if (left >= right) continue;
+        const size_t at = static_cast<size_t>(row) * width + left;
+        std::memcpy(scratch.data() + at, bits + at, static_cast<size_t>(right - left) * sizeof(uint32_t));
+    }
+    return scratch.data();
 }
 
-// The drawing target as it is now, into the scratch buffer.
-uint32_t* CopyTarget(std::vector<uint32_t>& scratch, const uint32_t* bits, size_t pixels) {
-    scratch.resize(pixels);
-    std::memcpy(scratch.data(), bits, pixels * sizeof(uint32_t));
-    return scratch.data();
+// The part of the screen a rule picture covers.
+RECT RuleArea(const CDisplay& display, const CImageBuffer& rule) {
+    return RECT{0, 0, std::min(display.m_nWidth, rule.m_nWidth), std::min(display.m_nHeight, rule.m_nHeight)};
 }
 
 }  // namespace
@@ -151,7 +158,6 @@ void CEngine::DrawAllLayers() {
 
 void CEngine::DrawLayers(int priority) {
     if (!m_pBits || m_nWidth <= 0 || m_nHeight <= 0) return;
-    const size_t screenPixels = static_cast<size_t>(m_nWidth) * m_nHeight;
     auto takesPart = [&](const CAnimation* a) {
         return a && a->m_nUserValue == priority && (!(a->m_nFlags & kLayerFlagThumbnail) || m_bThumbnailRender);
     };
@@ -170,31 +176,30 @@ void CEngine::DrawLayers(int priority) {
 
         if (kind == kTransFade && drawCurrent && drawOutgoing) {
             // 1. Cross-fade of the two sides over their common area.
-            uint32_t* copy = CopyTarget(m_layerScratch, m_pBits, screenPixels);
-            {
-                CDrawTargetScope scope(*this, copy);
-                outgoing->Draw(0, 0, kUntinted, 0, 0, 0, true);
-            }
-            current->Draw(0, 0, kUntinted, 0, 0, 1, true);
             RECT r = Union(current->GetBounds(), outgoing->GetBounds());
             r.left = std::max(r.left, 0);
             r.top = std::max(r.top, 0);
             r.right = std::min(r.right, m_nWidth);
             r.bottom = std::min(r.bottom, m_nHeight);
+            uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, r);
+            {
+                CDrawTargetScope scope(*this, copy);
+                outgoing->Draw(0, 0, kUntinted, 0, 0, 0, true);
+            }
+            current->Draw(0, 0, kUntinted, 0, 0, 1, true);
             const uint32_t w = static_cast<uint32_t>(ratio * 128.0);
             for (int row = r.top; row < r.bottom; ++row) {
                 int left = r.left, right = r.right;
                 ClipToDirtySpan(row, left, right);
-                uint32_t* back = m_pBits + static_cast<size_t>(row) * m_nWidth;
-                const uint32_t* old = copy + static_cast<size_t>(row) * m_nWidth;
-                for (int x = left; x < right; ++x) back[x] = MixBgr(back[x], w, old[x], 128 - w, 7);
+                const size_t at = static_cast<size_t>(row) * m_nWidth + left;
+                if (left < right) blend::MixSpan(m_pBits + at, copy + at, right - left, w);
             }
         } else if ((kind == kTransMask || kind == kTransMaskNegative) && drawCurrent && drawOutgoing) {
             // 2. Both sides revealed through the rule picture; without one
             // the layer stays hidden until the transition ends.
             const CImageBuffer* rule = m_ppLayerRule[i].get();
             if (rule) {
-                uint32_t* copy = CopyTarget(m_layerScratch, m_pBits, screenPixels);
+                uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));
                 {
                     CDrawTargetScope scope(*this, copy);
                     outgoing->Draw(0, 0, kUntinted, 0, 0, 0, false);
@@ -277,7 +282,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
     case kTransMaskNegative: {
         const CImageBuffer* rule = m_ppLayerRule[layer].get();
         if (!rule || !m_pBits) break;
-        const uint32_t* copy = CopyTarget(m_layerScratch, m_pBits, static_cast<size_t>(m_nWidth) * m_nHeight);
+        const uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));
         picture->Draw(0, 0, kUntinted, 0, 0, 0, false);
         const int t = RuleWidth(m_pLayerVague[layer]);
         const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - p));
@@ -304,21 +309,16 @@ void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int
             h = static_cast<int>(int64_t{255} * (r - low) / (high - low));
         ramp[r] = static_cast<uint8_t>(std::clamp(h, 0, 255));
     }
-    const int rows = std::min(m_nHeight, rule->m_nHeight);
-    const int columns = std::min(m_nWidth, rule->m_nWidth);
-    for (int y = 0; y < rows; ++y) {
-        int left = 0, right = columns;
+    const RECT area = RuleArea(*this, *rule);
+    uint8_t weights[kMaxScreenSide];  // one row's ramp values
+    for (int y = 0; y < area.bottom; ++y) {
+        int left = 0, right = area.right;
         ClipToDirtySpan(y, left, right);
-        uint32_t* back = m_pBits + static_cast<size_t>(y) * m_nWidth;
-        const uint32_t* src = copy + static_cast<size_t>(y) * m_nWidth;
-        for (int x = left; x < right; ++x) {
-            const uint32_t h = ramp[rule->PixelAt(x, y) >> 24];
-            if (h > 252) {
-                back[x] = src[x];
-            } else if (h >= 4) {
-                back[x] = MixBgr(back[x], 256 - h, src[x], h, 8);
-            }
-        }
+        if (left >= right) continue;
+        const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(y) * rule->m_nWidth;
+        for (int x = left; x < right; ++x) weights[x] = ramp[ruleRow[x] >> 24];
+        const size_t at = static_cast<size_t>(y) * m_nWidth + left;
+        blend::RuleSpan(m_pBits + at, copy + at, weights + left, right - left);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Random.h"
+#include "media/BlendSpans.h"
 #include "media/ImageBlend.h"
 
 namespace {
@@ -53,32 +54,94 @@ TEST(Blend, HandComputedPixels) {
     blend::SetSimdEnabled(true);
 }
 
-TEST(Blend, SimdGivesTheReferenceBytes) {
+TEST(Blend, EverySimdFormGivesTheReferenceBytes) {
     if (!blend::SimdAvailable()) GTEST_SKIP() << "no SIMD form on this machine";
-    rnd::Seed(12345);
+    std::vector<blend::SimdLevel> levels = {blend::SimdLevel::kSse2};
+    if (blend::BestSimdLevel() == blend::SimdLevel::kAvx2) levels.push_back(blend::SimdLevel::kAvx2);
     auto r32 = [] { return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand(); };
-    for (int round = 0; round < 400; ++round) {
-        const int n = rnd::Rand() % 70;
-        std::vector<uint32_t> src(n), dst(n);
-        for (int i = 0; i < n; ++i) {
-            src[i] = r32();
-            dst[i] = r32();
-            // Plenty of the interesting alphas: 0, below 8, 252-255.
-            switch (rnd::Rand() % 4) {
-                case 0: src[i] &= 0x07FFFFFF; break;
-                case 1: src[i] |= 0xFC000000; break;
-                default: break;
+    for (blend::SimdLevel level : levels) {
+        rnd::Seed(12345);
+        for (int round = 0; round < 600; ++round) {
+            const int n = rnd::Rand() % 70;
+            std::vector<uint32_t> src(n), dst(n);
+            // Runs of one kind, as pictures have them (whole groups clear or
+            // opaque take the shortcuts), or pixels of mixed kinds.
+            const int run = round % 4 == 0 ? 1 : 1 + rnd::Rand() % 20;
+            int kind = 0;
+            for (int i = 0; i < n; ++i) {
+                if (i % run == 0) kind = rnd::Rand() % 5;
+                src[i] = r32();
+                dst[i] = r32();
+                // Plenty of the interesting alphas: 0, below 8, 252-255, 255.
+                switch (kind) {
+                    case 0: src[i] &= 0x07FFFFFF; break;
+                    case 1: src[i] |= 0xFC000000; break;
+                    case 2: src[i] |= 0xFF000000; break;
+                    default: break;
+                }
             }
+            const uint32_t e = round % 5 == 0 ? 129 : rnd::Rand() % 130;
+            const blend::Tint tint = round % 3 ? blend::Tint::FromColor(r32()) : blend::Tint{};
+            const bool add = round % 2;
+            std::vector<uint32_t> expected = dst, got = dst;
+            blend::BlendSpanRef(expected.data(), src.data(), n, e, tint, add);
+            blend::SetSimdLevel(level);
+            blend::BlendSpan(got.data(), src.data(), n, e, tint, add);
+            ASSERT_EQ(got, expected) << "level " << static_cast<int>(level) << " round " << round;
         }
-        const uint32_t e = rnd::Rand() % 130;
-        const blend::Tint tint = round % 3 ? blend::Tint::FromColor(r32()) : blend::Tint{};
-        const bool add = round % 2;
-        std::vector<uint32_t> expected = dst, got = dst;
-        blend::BlendSpanRef(expected.data(), src.data(), n, e, tint, add);
-        blend::SetSimdEnabled(true);
-        blend::BlendSpan(got.data(), src.data(), n, e, tint, add);
-        ASSERT_EQ(got, expected) << "round " << round;
     }
+    blend::SetSimdEnabled(true);
+    EXPECT_EQ(blend::CurrentSimdLevel(), blend::BestSimdLevel());
+}
+
+TEST(Blend, TransitionMixesGiveTheReferenceBytesAtEveryLevel) {
+    std::vector<blend::SimdLevel> levels = {blend::SimdLevel::kNone};
+    if (blend::BestSimdLevel() >= blend::SimdLevel::kSse2) levels.push_back(blend::SimdLevel::kSse2);
+    if (blend::BestSimdLevel() == blend::SimdLevel::kAvx2) levels.push_back(blend::SimdLevel::kAvx2);
+    auto r32 = [] { return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand(); };
+    for (blend::SimdLevel level : levels) {
+        rnd::Seed(99);
+        for (int round = 0; round < 500; ++round) {
+            const int n = rnd::Rand() % 90;
+            std::vector<uint32_t> back(n), other(n);
+            std::vector<uint8_t> h(n);
+            // Weights in runs (whole groups kept or taken) or mixed, with the
+            // thresholds 3/4 and 252/253 often.
+            const int run = round % 3 == 0 ? 1 : 1 + rnd::Rand() % 24;
+            static const uint8_t kEdges[] = {0, 3, 4, 128, 252, 253, 255};
+            uint8_t value = 0;
+            for (int i = 0; i < n; ++i) {
+                if (i % run == 0) value = rnd::Rand() % 2 ? kEdges[rnd::Rand() % 7] : static_cast<uint8_t>(rnd::Rand());
+                back[i] = r32();
+                other[i] = r32();
+                h[i] = run == 1 ? static_cast<uint8_t>(rnd::Rand()) : value;
+            }
+            const uint32_t w = round % 7 == 0 ? 128 * (round % 2) : rnd::Rand() % 129;
+            blend::SetSimdLevel(level);
+            std::vector<uint32_t> expected = back, got = back;
+            blend::MixSpanRef(expected.data(), other.data(), n, w);
+            blend::MixSpan(got.data(), other.data(), n, w);
+            ASSERT_EQ(got, expected) << "mix, level " << static_cast<int>(level) << " round " << round;
+            expected = back, got = back;
+            blend::RuleSpanRef(expected.data(), other.data(), h.data(), n);
+            blend::RuleSpan(got.data(), other.data(), h.data(), n);
+            ASSERT_EQ(got, expected) << "rule, level " << static_cast<int>(level) << " round " << round;
+        }
+    }
+    blend::SetSimdEnabled(true);
+    // Hand-computed: w = 32 gives (200 x 32 + 40 x 96) >> 7 = 80; the alpha stays.
+    uint32_t a = Bgra(200, 200, 200, 17);
+    const uint32_t b = Bgra(40, 40, 40, 99);
+    blend::MixSpan(&a, &b, 1, 32);
+    EXPECT_EQ(a, Bgra(80, 80, 80, 17));
+    // h = 64: (200 x 192 + 40 x 64) >> 8 = 160, back's alpha; 253 takes the source whole.
+    uint32_t rows[3] = {Bgra(200, 200, 200, 17), Bgra(200, 200, 200, 17), Bgra(200, 200, 200, 17)};
+    const uint32_t src[3] = {b, b, b};
+    const uint8_t weights[3] = {64, 253, 3};
+    blend::RuleSpan(rows, src, weights, 3);
+    EXPECT_EQ(rows[0], Bgra(160, 160, 160, 17));
+    EXPECT_EQ(rows[1], b);
+    EXPECT_EQ(rows[2], Bgra(200, 200, 200, 17));
 }
 
 }  // namespace

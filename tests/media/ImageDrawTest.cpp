@@ -194,6 +194,47 @@ TEST_F(ImageDrawTest, TintedAndAdditiveTriangles) {
     EXPECT_EQ(At(4, 0), 0u);
 }
 
+TEST_F(ImageDrawTest, OneToOneQuadsGiveTheTrianglesBytes) {
+    // Tinted and additive quads at whole pixels take the row path; the two
+    // triangles they stand for are the reference: every position (off every
+    // edge too), source offset (also outside the picture), colour and dirty
+    // area must give the same bytes.
+    CImageBuffer* img = Picture(13, 11, [](int x, int y) {
+        const uint32_t a = (x + y) % 5 == 0 ? 0 : (x * y) % 3 == 0 ? 255 : static_cast<uint32_t>(x * 19 + y * 7) & 255;
+        return Bgra((x * 37) & 255, (y * 53) & 255, (x * y * 11) & 255, a);
+    });
+    rnd::Seed(31);
+    for (int round = 0; round < 300; ++round) {
+        const int x = rnd::Rand() % (W + 30) - 15, y = rnd::Rand() % (H + 24) - 12;
+        const int w = 1 + rnd::Rand() % 18, h = 1 + rnd::Rand() % 15;
+        const int sx = rnd::Rand() % 20 - 4, sy = rnd::Rand() % 16 - 3;
+        const ARGB color = static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^
+                           static_cast<uint32_t>(round % 4 == 0 ? 0xFF000000u : 0);
+        const int flags = round % 3 == 0 ? 1 : 0;
+        const RECT dirty{rnd::Rand() % W, rnd::Rand() % H, W - rnd::Rand() % 8, H - rnd::Rand() % 6};
+        std::vector<uint32_t> out[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < W * H; ++i) display.m_pBits[i] = Bgra(i & 255, (i * 3) & 255, 77, (i * 5) & 255);
+            display.ClearDirty();
+            display.MarkDirty(round % 2 ? RECT{0, 0, W, H} : dirty);
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            const float u = static_cast<float>(sx), v = static_cast<float>(sy);
+            if (pass == 0) {
+                img->DrawQuad(fx, fy, fx + fw, fy + fh, sx, sy, sx + w, sy + h, color, flags);
+            } else {
+                const TEX_VERTEX tl{fx, fy, u, v}, tr{fx + fw, fy, u + fw, v}, br{fx + fw, fy + fh, u + fw, v + fh},
+                    bl{fx, fy + fh, u, v + fh};
+                img->DrawTriangle(tl, tr, br, color, flags);
+                img->DrawTriangle(tl, br, bl, color, flags);
+            }
+            out[pass] = Screen();
+        }
+        ASSERT_EQ(out[0], out[1]) << "round " << round << " at " << x << "," << y << " size " << w << "x" << h
+                                  << " source " << sx << "," << sy;
+    }
+}
+
 TEST_F(ImageDrawTest, ZoomedPicturesDrawAtTheirUnzoomedSize) {
     CImageBuffer* img = Picture(2, 1, [](int x, int) { return Bgra(0, 0, x ? 200 : 100, 255); }, 2.0f);
     ASSERT_EQ(img->m_nWidth, 4);  // 100, 125, 175, 200

@@ -46,6 +46,8 @@ TEST(SdlPlatform, SmokeOnTheDummyDriver) {
     window.Flip();
     EXPECT_EQ(window.TestPresentState(), PresentState::Ok);
     EXPECT_EQ(window.GetVideoDriverInfo().name, "dummy");
+    // At its own size the picture goes through the window's surface.
+    EXPECT_EQ(window.GetVideoDriverInfo().description, "window surface");
 
     // The clock runs and sleeps.
     const uint32_t t0 = p->Clock().GetTickCount();
@@ -78,6 +80,9 @@ TEST(SdlPlatform, SmokeOnTheDummyDriver) {
     if (window.SetFullscreen(true)) {
         EXPECT_TRUE(window.IsFullscreen());
         EXPECT_TRUE(window.SetFullscreen(false));
+        EXPECT_EQ(window.GetVideoDriverInfo().description, "window surface");  // the renderer is gone again
+        window.CopyRect(bits.data(), 64, 48, Rect{0, 0, 64, 48});
+        window.Flip();
     }
     EXPECT_FALSE(window.IsFullscreen());
     EXPECT_FALSE(p->Keys().IsShiftDown());
