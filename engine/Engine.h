@@ -837,6 +837,8 @@ public:
 // ---- modal screens, built by the screens' own work ----
 CScreen* CreateTitleModeScreen(CEngine* engine, bool bPlayTitleVoice);
 CScreen* CreateLogoScreen(CEngine* engine);
+// The map of mode 13 (screens/MapScreen.cpp): its layout cell, the schedule path
+// (m_strScript), the map music and whether it was entered with GOTO.
 CScreen* CreateMapScreen(CEngine* engine, const char* schedule, const char* layout, const char* bgm, bool bGoto);
 CScreen* CreateDateScreen(CEngine* engine, const char* background);
 // The title menu starts from its first item (the opening script road).
@@ -891,6 +893,9 @@ extern char g_szMeterCaption[132];
 // name first), the icon screen (0 icons and targets, 1 word only) and the
 // riddle grid.
 CScreen* CreateTimerSelectScreen(CEngine* engine, const std::vector<std::string>& words);
+// The word lists held to what word entry keeps: 300 decided words and 30
+// registered ones (a system file may hold more).
+void CapWordLists();
 CScreen* CreateIconSelectScreen(CEngine* engine, int nMode);
 CScreen* CreateRiddleScreen(CEngine* engine);
 // The icon-selection screen is busy (the meter is not drawn meanwhile).

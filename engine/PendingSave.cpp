@@ -1,5 +1,4 @@
-// Save operations the engine core calls before the save work builds them.
-// Each body stays empty until then.
+// Placeholder until the game saves (save/) build these: nothing is saved, every load fails.
 #include "engine/Engine.h"
 
 void CEngine::ClearChoiceHistory() {}

@@ -246,6 +246,7 @@ bool CEngine::LoadSystemData() {
                 g_nWordPanelFlags = flags;
                 ReadStrings(file, g_astrWordHistory);
                 ReadStrings(file, g_astrRegisteredWords);
+                CapWordLists();
             }
         } else {
             for (int n = 0; n < kListTableCount; ++n)

@@ -144,6 +144,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     const std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv", "scenario\\hall.adv",
                                                "scenario\\mainScript.adv", "scenario\\calls.adv",
+                                               "scenario\\investigate.adv", "scenario\\calls.adv",
                                                "scenario\\mainScript.adv", "scenario\\map\\study.adv",
                                                "scenario\\hall.adv",       "scenario\\map\\dining.adv",
                                                "scenario\\mainScript.adv", "scenario\\effects.adv",
@@ -174,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoScript, ::testing::Values(0, 1));
 
 TEST_F(DemoScript, ScriptsParseWithoutRepairs) {
     for (const char* path : {"scenario\\mainScript.adv", "scenario\\hall.adv", "scenario\\calls.adv",
-                             "scenario\\map\\study.adv", "scenario\\map\\dining.adv", "scenario\\map\\garden.adv",
-                             "scenario\\effects.adv"}) {
+                             "scenario\\investigate.adv", "scenario\\map\\study.adv", "scenario\\map\\dining.adv",
+                             "scenario\\map\\garden.adv", "scenario\\effects.adv"}) {
         std::vector<std::string> messages;
         EXPECT_NE(LoadScriptFile(path, &messages), nullptr) << path;
         EXPECT_TRUE(messages.empty()) << path << ": " << (messages.empty() ? "" : messages[0]);

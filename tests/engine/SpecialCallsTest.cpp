@@ -206,18 +206,31 @@ TEST_F(Calls, TableOfCalls) {
              EXPECT_EQ(g_IconTable[1].m_dwMask, 0u);
              EXPECT_EQ(g_ptRiddleTarget[0].x, -1);
          }},
-        {"riddle stores up to eight answers",
+        {"riddle stores up to eight answers and holds the script for its screen",
          {"riddle ひみつ なぞ"},
-         [](CEngine&) {
+         [](CEngine& e) {
              EXPECT_STREQ(g_szRiddleWords[0], "ひみつ");
              EXPECT_STREQ(g_szRiddleWords[1], "なぞ");
              EXPECT_STREQ(g_szRiddleWords[2], "");
+             EXPECT_EQ(e.m_nMode, MODE_TIMED_WAIT);
+             EXPECT_EQ(e.m_nWaitFrames, 0);
+             EXPECT_NE(e.m_pScreen, nullptr);
          }},
-        {"riddle2 takes the last R tag as point 0",
+        {"adv_select opens the icon screen over a held script",
+         {"lan_sen 見る", "adv_select"},
+         [](CEngine& e) {
+             EXPECT_EQ(e.m_nMode, MODE_TIMED_WAIT);
+             EXPECT_TRUE(e.m_bForceWait);
+             ASSERT_NE(e.m_pScreen, nullptr);
+             EXPECT_STREQ(e.m_pScreen->GetName(), "IconSelect");
+         }},
+        {"riddle2 takes the last R tag as point 0 and opens word-only entry",
          {"riddle2 <A-1-1-1-1><R-10-20>x<R-30-40"},
-         [](CEngine&) {
+         [](CEngine& e) {
              EXPECT_EQ(g_ptRiddleTarget[0].x, 30);
              EXPECT_EQ(g_ptRiddleTarget[0].y, 40);
+             ASSERT_NE(e.m_pScreen, nullptr);
+             EXPECT_STREQ(e.m_pScreen->GetName(), "Riddle2");
          }},
         {"TimerSelect opens the timer screen in mode 16",
          {"TimerSelect A B 300"},

@@ -265,6 +265,28 @@ TEST_F(SystemFile, ReadRules) {
 }
 
 // Variant masks: nothing below 32 bits; whole masks only, within the table.
+// Word lists past word entry's caps (a file of another program, a damaged
+// count) load as at most 300 decided and 30 registered words; a count of
+// 0x7FFFFFFF stops where the chunk's strings end.
+TEST_F(SystemFile, WordListsAreCappedOnLoad) {
+    CEngine e;
+    Fresh(e);
+    Bytes history, words;
+    for (int i = 0; i < 320; ++i) history += Str("ア" + std::to_string(i));
+    for (int i = 0; i < 40; ++i) words += Str("イ" + std::to_string(i));
+    Put(Chunk("INPT", I32(3) + I32(320) + history + I32(40) + words) + Chunk("END ", ""));
+    ASSERT_TRUE(e.LoadSystemData());
+    ASSERT_EQ(g_astrWordHistory.size(), 300u);
+    EXPECT_EQ(g_astrWordHistory.back(), "ア299");
+    ASSERT_EQ(g_astrRegisteredWords.size(), 30u);
+    EXPECT_EQ(g_astrRegisteredWords.front(), "イ0");
+
+    Put(Chunk("INPT", I32(0) + I32(0x7FFFFFFF) + Str("ウ") + Str("エ")) + Chunk("END ", ""));
+    ASSERT_TRUE(e.LoadSystemData());
+    EXPECT_EQ(g_astrWordHistory, (std::vector<std::string>{"ウ", "エ"}));
+    EXPECT_TRUE(g_astrRegisteredWords.empty());
+}
+
 TEST_F(SystemFile, AlbumVariantReads) {
     struct Case {
         int32_t count;

@@ -1,6 +1,7 @@
 // The special calls' screens in the whole program over the demo's data: a
 // script of the SYSTEM command reaches the timer choice (decided by keys,
-// then left to time out) and the date screen, and the script goes on after
+// then left to time out), the date screen, the icon screen, the riddle grid
+// and word entry through the input method, and the script goes on after
 // each, as the window shows.
 #include <gtest/gtest.h>
 
@@ -82,6 +83,65 @@ TEST_F(CallsDemo, TimerChoicesAndTheDateScreenLetTheScriptGoOn) {
     ASSERT_TRUE(RunUntil([&] { return e.GetVariable("third") == 1; }, 200));
     EXPECT_EQ(e.m_nMonth, 10);
     EXPECT_EQ(e.m_nDay, 14);
+}
+
+// The investigation screens by keys and text typed through the input
+// method: a verb and its second target, a riddle spelt on the grid, a word.
+TEST_F(CallsDemo, IconsRiddleAndWordByKeysAndTheInputMethod) {
+    CEngine& e = StartWith(
+        "<SYSTEM COMMAND=\"lan_sen 見る 話す\">\r\n"
+        "<SYSTEM COMMAND=\"lan_sen1 <A-100-100-200-200> <A-400-100-500-200>\">\r\n"
+        "<SYSTEM COMMAND=\"lan_sen2 <A-300-300-400-400>\">\r\n"
+        "<SYSTEM COMMAND=\"adv_select\">\r\n"
+        "<EXP EXP=\"first=V*10+N\">\r\n"
+        "<SYSTEM COMMAND=\"riddle きり\">\r\n"
+        "<EXP EXP=\"second=V+10\">\r\n"
+        "<SYSTEM COMMAND=\"riddle2\">\r\n"
+        "<SYSTEM COMMAND=\"word_equal サヨ third=1 third=2\">\r\n"
+        "<WAIT TIME=600>\r\n");
+    auto screenNamed = [&](const char* name) {
+        return [&e, name] { return e.m_pScreen && std::string(e.m_pScreen->GetName()) == name; };
+    };
+    auto key = [&](uint32_t vk) {
+        h.Key(vk);
+        h.RunFrames(1);
+    };
+    ASSERT_TRUE(RunUntil(screenNamed("IconSelect")));
+    h.RunFrames(12);
+    key(plat::VK_RIGHT);
+    key(plat::VK_LEFT);
+    key(plat::VK_RETURN);
+    h.RunFrames(12);
+    key(plat::VK_RIGHT);
+    h.RunFrames(12);
+    key(plat::VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return e.GetVariable("first") != 0; }, 10));
+    EXPECT_EQ(e.GetVariable("first"), 12);
+
+    // き is row 1, column 15; り row 1, column 8; then 決定 on the button row.
+    ASSERT_TRUE(RunUntil([&] { return e.m_pScreen != nullptr && e.m_nMode == MODE_TIMED_WAIT; }, 10));
+    for (uint32_t vk : {plat::VK_RIGHT, plat::VK_DOWN, plat::VK_LEFT, plat::VK_RETURN}) key(vk);
+    for (int i = 0; i < 7; ++i) key(plat::VK_LEFT);
+    key(plat::VK_RETURN);
+    for (int i = 0; i < 4; ++i) key(plat::VK_DOWN);
+    key(plat::VK_RIGHT);
+    key(plat::VK_RIGHT);
+    key(plat::VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return e.GetVariable("second") != 0; }, 10));
+    EXPECT_EQ(e.GetVariable("second"), 11);
+
+    ASSERT_TRUE(RunUntil(screenNamed("Riddle2"), 10));
+    h.RunFrames(2);
+    EXPECT_TRUE(h.platform.textInput.active);
+    h.platform.textInput.Type(u8"さよ");
+    h.RunFrames(2);
+    EXPECT_EQ(g_strWordInput, "サヨ");
+    key(plat::VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return e.GetVariable("third") != 0; }, 10));
+    EXPECT_EQ(e.GetVariable("third"), 1);
+    EXPECT_FALSE(h.platform.textInput.active);
+    EXPECT_EQ(g_astrWordHistory.front(), "サヨ");
+    g_astrWordHistory.clear();
 }
 
 }  // namespace
