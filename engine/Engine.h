@@ -783,15 +783,31 @@ public:
     int m_nConfigCursor = -1;
     int m_nConfigPage = 0;
 
-    // ==== game save and load (engine/PendingSave.cpp until they are built) ====
+    // ==== game save and load (save/GameSave.cpp) ====
+    // Slot >= 0: "save%d.dat" (with a thumbnail while a system layout with
+    // the item "サムネイル" is open), -1 the quick save, -2 the
+    // previous-choice snapshot (refused while a return snapshot is held),
+    // -3 the return snapshot.  false when the file could not be written (the
+    // old one stays) or the slot is beyond the slot count.
+    bool SaveGame(int slot);
+    // The game rebuilt from a slot; false, with nothing changed, for a
+    // missing or damaged file, an empty history or snapshot, or a save whose
+    // current script cannot be read any more.
     bool LoadGame(int slot);
-    bool SaveGame(int slot);  // slot -2: the previous-choice snapshot, -3: the return snapshot
     void ClearChoiceHistory();
     std::array<std::vector<uint8_t>, kChoiceHistoryCount> m_aChoiceHistory;  // newest first; empty = none
     std::vector<uint8_t> m_pReturnSnapshot;  // restored when the script ends; empty = none
 
-    // ==== slot headers and thumbnails (not built yet; DrawLayers reads the flag) ====
-    bool m_bThumbnailRender = false;
+    // ==== slot headers and thumbnails (save/SlotInfo.cpp) ====
+    // The summary of a slot's file into m_pSlotTable [slot] (nothing for a
+    // slot outside the table): valid, file time, title, CASE, clock,
+    // speaker, page lines; keeps m_nNewestSlot.  A missing or damaged file
+    // only clears bValid.
+    void ReadSlotInfo(int slot);
+    // The selected slot's (m_nSlotCursor) thumbnail, read from its file once,
+    // when the open system layout has a "サムネイル" item.
+    void LoadSlotThumbnail();
+    bool m_bThumbnailRender = false;  // the save's scene render: THUMBNAIL pictures are drawn
 
     // ==== system file (save/SystemFile.cpp) ====
     bool SaveSystemData();  // false when the file could not be written (the old one stays)

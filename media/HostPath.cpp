@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -385,11 +386,35 @@ bool ReadWholeFile(std::string_view dataPath, std::vector<uint8_t>& out, uint64_
     return ok;
 }
 
+namespace {
+
+// Temporaries of earlier writes of target that a killed process left behind
+// ("<name>.XXXXXX" beside it) are removed, so they pile up nowhere.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = ParentOf(target);
+    const std::string prefix = target.substr(target.find_last_of('/') + 1) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            stale.push_back(folder + "/" + name);
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
+}  // namespace
+
 bool WriteFileAtomic(std::string_view dataPath, const void* data, size_t size) {
     std::string target;
     if (!MapForWrite(dataPath, target)) return false;
     struct stat st;
     if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    RemoveStaleTemporaries(target);
 
     std::string temp = target + ".XXXXXX";
     int fd = mkstemp(temp.data());

@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include <algorithm>
+
 #include "base/LittleEndian.h"
+#include "engine/VariableStore.h"
 #include "media/HostPath.h"
+#include "media/Paths.h"
 
 namespace {
 
@@ -142,3 +146,26 @@ bool CSaveReader::Seek(uint64_t pos) {
 }
 
 void CreateDirectoryPath(std::string_view path) { hostpath::MakeFolder(path); }
+
+std::string SaveFolderFile(const std::string& folder, std::string_view name) {
+    SetBaseFolder(folder);
+    std::string path = ResolvePath(name);
+    SetBaseFolder(GetRootFolder());
+    return path;
+}
+
+void WriteFlagBits(CSaveFile& file, const CFlagBits& bits) {
+    const int32_t count = std::max(bits.m_nBits, 0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) / 8, 0);
+    std::copy_n(bits.m_bits.begin(), std::min(bits.m_bits.size(), bytes.size()), bytes.begin());
+    file.WriteBitSet(count, bytes.data());
+}
+
+bool ReadFlagBits(CSaveReader& file, CFlagBits& bits) {
+    int32_t count = 0;
+    std::vector<uint8_t> bytes;
+    if (!file.ReadBitSet(count, bytes)) return false;
+    bits.m_bits = std::move(bytes);
+    bits.m_nBits = count;
+    return true;
+}

@@ -119,6 +119,17 @@ private:
     bool m_bDamaged = false;
 };
 
+// The data path of a file of the save folder, resolved as the container
+// names it: the folder is the base folder while name is resolved, and the
+// base goes back to the root afterwards.
+std::string SaveFolderFile(const std::string& folder, std::string_view name);
+
+struct CFlagBits;
+// A flag set as the container keeps it: i32 c, then c / 8 bytes.
+void WriteFlagBits(CSaveFile& file, const CFlagBits& bits);
+// false (bits untouched) when the count or its bytes do not fit the chunk.
+bool ReadFlagBits(CSaveReader& file, CFlagBits& bits);
+
 // Makes sure the folder (a data path) exists, creating missing parents
 // first; a trailing backslash is allowed.  Failures are ignored (the write
 // that follows reports them).

@@ -38,16 +38,6 @@ constexpr char kAlbumVariants[] = "アルバム差分判定";
 // The unlock-flag chunks, by list table.
 constexpr const char* kUnlockTags[kListTableCount] = {"ALBM", "FLSH", "MSIC", "CHAR"};
 
-// A file of the save folder, named as the container opens it: the save
-// folder is the base folder while the name is resolved, and the base goes
-// back to the root afterwards.
-std::string SaveFolderFile(const std::string& folder, const char* name) {
-    SetBaseFolder(folder);
-    std::string path = ResolvePath(name);
-    SetBaseFolder(GetRootFolder());
-    return path;
-}
-
 // Unlock flags: i32 c, then (c + 7) / 8 bytes.  Normally c is the row count
 // and bit i is row i's flag; the album with variants keeps c = rows x 32 and
 // every row's 32-bit variant mask as a little-endian word.
@@ -80,14 +70,6 @@ void ReadUnlockFlags(CSaveReader& file, std::vector<int>& flags, bool bVariants)
         return;
     }
     for (size_t i = 0; i < flags.size() && i < c; ++i) flags[i] = (bytes[i / 8] >> (i % 8)) & 1 ? -1 : 0;
-}
-
-// A bit set as the container keeps it: i32 c, then c / 8 bytes.
-void WriteFlagBits(CSaveFile& file, const CFlagBits& bits) {
-    const int32_t count = std::max(bits.m_nBits, 0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) / 8, 0);
-    std::copy_n(bits.m_bits.begin(), std::min(bits.m_bits.size(), bytes.size()), bytes.begin());
-    file.WriteBitSet(count, bytes.data());
 }
 
 // A list of strings: i32 n, then n strings.  A negative n is an empty list;
@@ -221,15 +203,12 @@ bool CEngine::LoadSystemData() {
             if (file.ReadInt(slot)) m_nLastSavedSlot = slot;
         } else if (tag == "READ") {
             std::string script;
-            int32_t count = 0;
-            std::vector<uint8_t> bytes;
-            if (file.ReadString(script) && file.ReadBitSet(count, bytes)) {
+            CFlagBits bits;
+            if (file.ReadString(script) && ReadFlagBits(file, bits)) {
                 SetBaseFolder(GetRootFolder());
                 const std::string key = ResolvePath(script);
                 m_mapScriptReadFlags.erase(key);
-                CFlagBits& bits = m_mapScriptReadFlags[key];
-                bits.m_bits = std::move(bytes);
-                bits.m_nBits = count;
+                m_mapScriptReadFlags[key] = std::move(bits);
             }
         } else if (tag == "VCMS") {
             int32_t mask = 0;

@@ -114,9 +114,17 @@ HRESULT COggDecoder::Read(uint8_t* pDst, uint32_t nBytes, uint32_t* pnRead) {
 
 HRESULT COggDecoder::Rewind() {
     if (!m_vf->open) return S_FALSE;
-    ov_pcm_seek(&m_vf->vf, 0);
+    // A seek searches the stream by bisection, which a damaged stream can
+    // keep busy without end; the stream opened again from its first byte
+    // costs no more than the first open did.
+    ov_clear(&m_vf->vf);
+    m_vf->open = false;
+    m_nPos = 0;
     m_nPcmPos = 0;
     m_nPcmLeft = 0;
+    const ov_callbacks callbacks = {ReadCallback, SeekCallback, CloseCallback, TellCallback};
+    if (ov_open_callbacks(this, &m_vf->vf, nullptr, 0, callbacks) < 0) return S_FALSE;
+    m_vf->open = true;
     return S_OK;
 }
 

@@ -722,17 +722,24 @@ TEST_F(Interp, OpeningScript) {
 }
 
 TEST_F(Interp, ReturnSnapshotIsUsedOnce) {
+    // The snapshot is taken at a click wait of another script.
+    Write("base.adv", "a<KEYWAIT>b");
     Write("main.adv", "<EXP EXP=\"DP=90\">");
-    ASSERT_TRUE(Start());
-    engine->m_pReturnSnapshot = {1, 2, 3};
+    ASSERT_TRUE(Start("base.adv"));
+    Run();
+    ASSERT_EQ(engine->m_nMode, MODE_CLICK_LINE);
+    ASSERT_TRUE(engine->SaveGame(-3));
+    ASSERT_TRUE(engine->LoadScript("scenario\\main.adv", 0, false));
+    engine->SetMode(MODE_RUN);
     g_nFixedMug = 4;
     Run();
     EXPECT_TRUE(engine->m_pReturnSnapshot.empty());
-    EXPECT_EQ(probe.LastValue("DP"), 90);
-    // No save can be restored yet, so the game ends and its reset clears the
-    // per-game state.
-    EXPECT_EQ(engine->GetVariable("DP"), 0);
-    EXPECT_EQ(g_nFixedMug, -1);
+    // Back at the wait, with what the script did to the variables and the
+    // meter's face.
+    EXPECT_EQ(engine->m_strScript, "scenario\\base.adv");
+    EXPECT_EQ(engine->m_nMode, MODE_CLICK_LINE);
+    EXPECT_EQ(engine->GetVariable("DP"), 90);
+    EXPECT_EQ(g_nFixedMug, 4);
     g_nFixedMug = -1;
 }
 

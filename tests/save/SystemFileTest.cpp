@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "save/SaveFile.h"
 #include "support/DisplayFakes.h"
+#include "support/SaveFixtures.h"
 #include "support/SettingsGlobals.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempGameFolder.h"
@@ -22,31 +23,8 @@
 namespace {
 
 // ---- the plain form, built by hand ----
-using Bytes = std::string;
+using namespace savefix;
 
-Bytes I32(int32_t v) {
-    Bytes out;
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(static_cast<uint32_t>(v) >> (8 * i)));
-    return out;
-}
-Bytes Str(const std::string& s) { return Bytes(1, static_cast<char>(s.size())) + s; }
-Bytes Chunk(const char* tag, const Bytes& data) {
-    return Bytes(tag, 4) + I32(static_cast<int32_t>(data.size())) + data;
-}
-// The file around a plain chunk stream: "SAV2", the checksum of the stored
-// (complemented) bytes as little-endian words, the stored bytes.
-Bytes Container(const Bytes& plain) {
-    Bytes stored;
-    for (char c : plain) stored.push_back(static_cast<char>(~static_cast<uint8_t>(c)));
-    uint32_t sum = 0;
-    for (size_t i = 0; i < stored.size(); i += 4) {
-        uint32_t word = 0;
-        for (size_t k = 0; k < 4 && i + k < stored.size(); ++k)
-            word |= static_cast<uint32_t>(static_cast<uint8_t>(stored[i + k])) << (8 * k);
-        sum += word;
-    }
-    return "SAV2" + I32(static_cast<int32_t>(sum)) + stored;
-}
 Bytes FromHex(const char* hex) {
     Bytes out;
     unsigned v = 0;

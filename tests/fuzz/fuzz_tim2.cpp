@@ -1,0 +1,9 @@
+// The TIM2 picture decoder.
+#include "FuzzSupport.h"
+#include "media/ImageDecode.h"
+
+int FuzzOne(const uint8_t* data, size_t size) {
+    DecodedImage image;
+    DecodeTim2(data, size, image);
+    return 0;
+}
