@@ -749,13 +749,32 @@ public:
     int m_nLogDragTop = 0;
     POINT m_ptLogDrag;
 
-    // ==== configuration and status screens (engine/PendingConfigScreens.cpp until they are built) ====
+    // ==== configuration and status screens (ui/SystemScreenConfig.cpp, ui/SystemScreenStatus.cpp) ====
     // configuration, screen 4 (ui/SystemScreenConfig.cpp)
+    // The hover item of each configuration row (null: the row has none).
+    static const char* const CONFIG_SELECT_ITEMS[kConfigCount];
     void OpenConfigScreen();
     void DrawConfigScreen(int mouseX, int mouseY);
     void ConfigScreenMouseMove(uint32_t flags, int x, int y);  // also the slider drag under the capture
     void ConfigScreenLButtonDown(uint32_t flags, int x, int y);
     bool ConfigScreenKeyDown(uint32_t key, uint32_t flags);
+    // The label index that shows a row's value (toggles, speed buttons,
+    // switches, voice rows; 0 for the others).
+    int ConfigValueLabel(int row);
+    // A voice speaker of list 3 that is not unlocked yet (beyond the list: never).
+    bool IsVoiceRowLocked(int speaker) const;
+    // The system-voice speaker moves by direction to the next named one;
+    // false (the value kept) when none has a name.
+    bool StepSystemVoice(int direction);
+    void ApplyConfigVolume(int row);    // the channels whose volume row it is
+    void DragConfigSlider(int x);       // the dragged slider m_nConfigCursor follows x
+    int ConfigCurrentRow(int x, int y) const;  // the keyboard's row under the mouse, -1 none
+    void WarpToConfigValue(int row);    // the mouse to the label showing the row's value
+    void ConfigArrowLeftRight(int row, uint32_t key);
+    void ConfigEnter(int x, int y);     // Enter: the button under the mouse acts
+    // Pages of the configuration ("config") and status ("status") screens.
+    void LoadConfigPage(const char* folder, int page);
+    bool TurnConfigPage(const char* folder, uint32_t key);  // Page Up / Down to a page that exists
     // status, screen 11 (ui/SystemScreenStatus.cpp)
     void OpenStatusScreen();
     void DrawStatusScreen(int mouseX, int mouseY);

@@ -245,6 +245,8 @@ void CEngine::StopStream(int channel) {
     if (m_channels[channel].m_pStream) m_channels[channel].m_pStream->Stop();
 }
 
+int ChannelVolumeRow(int channel) { return channel >= 0 && channel < kSoundChannels ? CHANNEL_VOLUME_ROW[channel] : -1; }
+
 void CEngine::ApplyVolume(int channel) {
     if (!IsChannel(channel) || !m_pSoundDevice) return;
     std::lock_guard<std::recursive_mutex> lock(m_csSound);

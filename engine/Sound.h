@@ -12,3 +12,7 @@ int32_t ChannelVolumeToDevice(int configValue, int volume);
 // The stream block for a format: 3/4 s of sound rounded down to whole frames
 // (132300 bytes for 44100 Hz 16-bit stereo).
 uint32_t StreamBlockBytes(const plat::WaveFormat& format);
+
+// The configuration row whose volume scales a channel (-1 outside 0-4):
+// music VOL0, voice VOL1, both effect channels and the system sounds VOL2.
+int ChannelVolumeRow(int channel);
