@@ -820,7 +820,7 @@ public:
     bool m_bDemo = false;
     std::string m_strDemoSkipLabel;
 
-    // ---- special calls (engine/SpecialCalls.cpp) ----
+    // ---- special calls (engine/ExecuteCommand.cpp) ----
     // The SYSTEM command's COMMAND: a call name and its words (SplitCallWords).
     void ExecuteCommand(const char* text);
     void DefineIconEntries(const std::vector<std::string>& words);             // lan_sen
@@ -866,7 +866,7 @@ extern int g_nWordPanelFlags;          // word entry: bit 0 list shown, bit 1 ka
 extern std::vector<std::string> g_astrWordHistory;      // decided words, newest first
 extern std::vector<std::string> g_astrRegisteredWords;  // registered words, newest first
 
-// ---- special calls (engine/SpecialCalls.cpp) ----
+// ---- special calls (engine/ExecuteCommand.cpp) ----
 // The words of a special call: the runs between blanks, tabs, line ends and
 // commas, at most 64; there is no quoting.
 std::vector<std::string> SplitCallWords(std::string_view text);
