@@ -11,7 +11,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpixman-1-dev
+  libpixman-1-dev clang-format
 )
 
 install_missing() {
@@ -47,6 +47,9 @@ case "$cmd" in
     ;;
   test)
     install_missing
+    # The sources keep one layout (.clang-format); a file that drifts from it fails the run.
+    find app base bench engine media platform save scene screens script tests tools ui \
+        \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
     # Tests are built whatever an earlier configure chose; a flavour without any test fails.
     # Warnings are errors here, so none creeps in.
     build build -DENGINE_BUILD_TESTS=ON -DENGINE_WERROR=ON

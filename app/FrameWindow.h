@@ -23,8 +23,8 @@ struct CREATESTRUCT {
     std::string title;      // CP932
     uint32_t style = 0;
     uint32_t exStyle = 0;
-    int x = 0, y = 0;       // ignored: the platform centres the window
-    int cx = 0, cy = 0;     // the client area's size
+    int x = 0, y = 0;    // ignored: the platform centres the window
+    int cx = 0, cy = 0;  // the client area's size
 };
 
 class CFrameWindow : public plat::IMessageSink {

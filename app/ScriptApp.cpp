@@ -119,8 +119,7 @@ bool CScriptApp::PumpOnce() {
 }
 
 int CScriptApp::Run() {
-    while (PumpOnce()) {
-    }
+    while (PumpOnce()) {}
     ExitInstance();
     return m_nExitCode;
 }

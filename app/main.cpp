@@ -60,9 +60,7 @@ public:
     void OnScriptStep(Step step, const std::string& script, int row, int item) override {
         const std::string name = codec::Cp932ToUtf8(script);
         switch (step) {
-        case Step::Head:
-            std::fprintf(stderr, "%s %d head\n", name.c_str(), row);
-            break;
+        case Step::Head: std::fprintf(stderr, "%s %d head\n", name.c_str(), row); break;
         case Step::Item: {
             // The item is about to run: its script is the running one.
             const CScriptRow* r = m_engine.m_pScript ? m_engine.m_pScript->GetAt(row) : nullptr;
@@ -75,9 +73,7 @@ public:
             std::fprintf(stderr, "%s %d.%d %s\n", name.c_str(), row, item, text.c_str());
             break;
         }
-        case Step::LineEnd:
-            std::fprintf(stderr, "%s %d end\n", name.c_str(), row);
-            break;
+        case Step::LineEnd: std::fprintf(stderr, "%s %d end\n", name.c_str(), row); break;
         }
     }
 

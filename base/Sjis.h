@@ -13,9 +13,7 @@
 namespace sjis {
 
 // CP932 lead bytes: 0x81-0x9F and 0xE0-0xFC.
-constexpr bool IsLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Length in bytes of the character starting at s[i]: 2 for a lead byte that
 // has a byte after it, else 1.  A lone lead byte at the end counts as 1.

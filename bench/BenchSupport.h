@@ -23,7 +23,9 @@ inline std::vector<uint32_t> SpritePixels(int w, int h) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const int edge = std::min(x, w - 1 - x);
-            const uint32_t a = edge < w / 8 ? 0 : edge < w / 4 ? static_cast<uint32_t>((edge - w / 8) * 255 / (w / 8)) : 255;
+            const uint32_t a = edge < w / 8   ? 0
+                               : edge < w / 4 ? static_cast<uint32_t>((edge - w / 8) * 255 / (w / 8))
+                                              : 255;
             px[static_cast<size_t>(y) * w + x] =
                 a << 24 | static_cast<uint32_t>((x * 255 / w) << 16 | (y * 255 / h) << 8 | ((x ^ y) & 255));
         }

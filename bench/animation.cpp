@@ -30,7 +30,10 @@ void WritePicture(const TempGameFolder& folder, const std::string& rel, int w, i
         for (int x = 0; x < w; ++x) {
             const int dx = std::abs(2 * x - w) * 255 / w, dy = std::abs(2 * y - h) * 255 / h;
             const int edge = std::max(dx, dy);
-            const uint32_t a = solid ? 255u : edge > 240 ? 0u : edge > 200 ? static_cast<uint32_t>(240 - edge) * 6 : 255u;
+            const uint32_t a = solid        ? 255u
+                               : edge > 240 ? 0u
+                               : edge > 200 ? static_cast<uint32_t>(240 - edge) * 6
+                                            : 255u;
             px[static_cast<size_t>(y) * w + x] = a << 24 | ((tint ^ static_cast<uint32_t>(x * 3 + y * 5)) & 0xFFFFFF);
         }
     SavePng(folder.Host(rel), w, h, px.data(), w);
@@ -50,14 +53,15 @@ struct Scene {
         WritePicture(folder, "face.png", 64 * 3, 64 * 2, false, 0xC0A080);
         WritePicture(folder, "tile.png", 64, 64, true, 0x102030);
         folder.Write("bg.anm",
-                  "SIZE 800 600\nFRAME\nTIME 30\nSPRITE\nFILE bg.png\nSIZE 800 600\nSPRITE END\nFRAME END\n"
-                  "FRAME\nTIME 30\nLOOP\nSPRITE\nFILE bg.png\nSIZE 800 600\nALPHA 99\nSPRITE END\nFRAME END\n");
-        folder.Write("chara.anm",
-                  "SIZE 800 600\nFRAME\nTIME 60\nLOOP\n"
-                  "SPRITE\nFILE body.png\nSIZE 800 600\nSPRITE END\n"
-                  "SPRITE\nFILE face.png\nDEST 368 120\nSIZE 64 64\nOFFSET 64 0\nTYPE EYE\nID 0\nSPRITE END\n"
-                  "SPRITE\nFILE face.png\nDEST 368 190\nSRC 0 64\nSIZE 64 64\nOFFSET 64 0\nTYPE MOUTH\nID 1\nSPRITE END\n"
-                  "FRAME END\n");
+                     "SIZE 800 600\nFRAME\nTIME 30\nSPRITE\nFILE bg.png\nSIZE 800 600\nSPRITE END\nFRAME END\n"
+                     "FRAME\nTIME 30\nLOOP\nSPRITE\nFILE bg.png\nSIZE 800 600\nALPHA 99\nSPRITE END\nFRAME END\n");
+        folder.Write(
+            "chara.anm",
+            "SIZE 800 600\nFRAME\nTIME 60\nLOOP\n"
+            "SPRITE\nFILE body.png\nSIZE 800 600\nSPRITE END\n"
+            "SPRITE\nFILE face.png\nDEST 368 120\nSIZE 64 64\nOFFSET 64 0\nTYPE EYE\nID 0\nSPRITE END\n"
+            "SPRITE\nFILE face.png\nDEST 368 190\nSRC 0 64\nSIZE 64 64\nOFFSET 64 0\nTYPE MOUTH\nID 1\nSPRITE END\n"
+            "FRAME END\n");
         for (int i = 0; i < kLayers; ++i) {
             const char* path = i == 0 ? (tiled ? "tile.png" : "bg.anm") : "chara.anm";
             layers.push_back(std::make_unique<CAnimation>(&display, i, path, "", 0));

@@ -36,7 +36,8 @@ BENCHMARK(BM_FillColorRect);
 void BM_FillColorRectReference(benchmark::State& state) {
     Screen s;
     for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y) blend::SolidSpanScalar(s.display.m_pBits + y * kWidth, kWidth, 0x80FF8040, 128);
+        for (int y = 0; y < kHeight; ++y)
+            blend::SolidSpanScalar(s.display.m_pBits + y * kWidth, kWidth, 0x80FF8040, 128);
         benchmark::DoNotOptimize(s.display.m_pBits[0]);
     }
     state.SetItemsProcessed(state.iterations() * kPixels);

@@ -26,7 +26,8 @@ void WritePicture(const TempGameFolder& folder, const std::string& name, int w, 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             pixels[static_cast<size_t>(y) * w + x] =
-                cells ? 0xFFFFFFFFu : 0xFF000000u | static_cast<uint32_t>((x + y) & 0xFF) << 16 | (y & 0xFFu) << 8 | (x & 0xFFu);
+                cells ? 0xFFFFFFFFu
+                      : 0xFF000000u | static_cast<uint32_t>((x + y) & 0xFF) << 16 | (y & 0xFFu) << 8 | (x & 0xFFu);
     SavePng(folder.Host(name), w, h, pixels.data(), w);
 }
 

@@ -26,8 +26,9 @@ double Now() {
 std::vector<uint8_t> MixedData() {
     std::mt19937 rng(42);
     std::vector<uint8_t> out;
-    const char* words[] = {"【", "ト書き", "<IMG SRC=\"bg01.png\" PLACE=\"BG\">", "「", "」\r\n", "の", "は",
-                           "です。", "SOUND ", "WAIT TIME=30\r\n"};
+    const char* words[] = {
+        "【",     "ト書き",          "<IMG SRC=\"bg01.png\" PLACE=\"BG\">", "「", "」\r\n", "の", "は", "です。",
+        "SOUND ", "WAIT TIME=30\r\n"};
     while (out.size() < (4u << 20)) {
         switch (rng() % 3) {
         case 0:
@@ -140,8 +141,8 @@ BENCHMARK(BM_MemberExtract)->Unit(benchmark::kMicrosecond);
 void BM_CsvLoad(benchmark::State& state) {
     std::string text = "項目,パラメータ,説明,値1,値2,値3\r\n";
     for (int i = 0; i < state.range(0); ++i)
-        text += "システムボイス" + std::to_string(i) + ",voice\\sys" + std::to_string(i) +
-                ".ogg,メニュー:開く,1,2,3\r\n";
+        text +=
+            "システムボイス" + std::to_string(i) + ",voice\\sys" + std::to_string(i) + ".ogg,メニュー:開く,1,2,3\r\n";
     std::vector<uint8_t> bytes(text.begin(), text.end());
     for (auto _ : state) {
         CMemFile file(bytes, false);

@@ -4,7 +4,6 @@
 // 40 Japanese characters with a warm and with a cold glyph cache.
 #include <benchmark/benchmark.h>
 
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,7 +40,8 @@ const std::vector<uint8_t>& PngFile() {
         PngWriteSpec spec;
         spec.width = kWidth;
         spec.height = kHeight;
-        for (uint32_t p : px) spec.rows.insert(spec.rows.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+        for (uint32_t p : px)
+            spec.rows.insert(spec.rows.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
         std::vector<uint8_t> out;
         EncodePng(spec, out);
         return out;
@@ -64,19 +64,26 @@ void BM_PngDecode800x600(benchmark::State& state) {
         benchmark::DoNotOptimize(img.pixels.data());
     }
     // Our decode against libpng reading the same file into a plain buffer.
-    struct Arg { const std::vector<uint8_t>* file; std::vector<uint8_t> rgba; };
+    struct Arg {
+        const std::vector<uint8_t>* file;
+        std::vector<uint8_t> rgba;
+    };
     Arg arg{&file, {}};
-    const double baseline = NsPerCall([](void* p) {
-        auto* a = static_cast<Arg*>(p);
-        int w = 0, h = 0;
-        DecodePngBaseline(a->file->data(), a->file->size(), a->rgba, w, h);
-    }, &arg, 20);
+    const double baseline = NsPerCall(
+        [](void* p) {
+            auto* a = static_cast<Arg*>(p);
+            int w = 0, h = 0;
+            DecodePngBaseline(a->file->data(), a->file->size(), a->rgba, w, h);
+        },
+        &arg, 20);
     Arg ours{&file, {}};
-    const double mine = NsPerCall([](void* p) {
-        auto* a = static_cast<Arg*>(p);
-        DecodedImage d;
-        DecodePng(a->file->data(), a->file->size(), d);
-    }, &ours, 20);
+    const double mine = NsPerCall(
+        [](void* p) {
+            auto* a = static_cast<Arg*>(p);
+            DecodedImage d;
+            DecodePng(a->file->data(), a->file->size(), d);
+        },
+        &ours, 20);
     state.counters["overhead_ratio"] = mine / baseline;
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
@@ -113,18 +120,25 @@ void AlphaBlit(benchmark::State& state, bool simd) {
         benchmark::DoNotOptimize(s.display.m_pBits[0]);
     }
     // Against the memory-bandwidth floor: a plain copy of the same bytes.
-    struct Arg { Screen* s; CImageBuffer* img; };
+    struct Arg {
+        Screen* s;
+        CImageBuffer* img;
+    };
     Arg arg{&s, img.get()};
-    const double copy = NsPerCall([](void* p) {
-        auto* a = static_cast<Arg*>(p);
-        std::memcpy(a->s->display.m_pBits, a->img->Pixels(), kPixels * 4);
-        benchmark::DoNotOptimize(a->s->display.m_pBits[0]);
-    }, &arg, 200);
-    const double blit = NsPerCall([](void* p) {
-        auto* a = static_cast<Arg*>(p);
-        a->img->Blit(0, 0, kWidth, kHeight, 0, 0, 0xFFFFFFFF);
-        benchmark::DoNotOptimize(a->s->display.m_pBits[0]);
-    }, &arg, 50);
+    const double copy = NsPerCall(
+        [](void* p) {
+            auto* a = static_cast<Arg*>(p);
+            std::memcpy(a->s->display.m_pBits, a->img->Pixels(), kPixels * 4);
+            benchmark::DoNotOptimize(a->s->display.m_pBits[0]);
+        },
+        &arg, 200);
+    const double blit = NsPerCall(
+        [](void* p) {
+            auto* a = static_cast<Arg*>(p);
+            a->img->Blit(0, 0, kWidth, kHeight, 0, 0, 0xFFFFFFFF);
+            benchmark::DoNotOptimize(a->s->display.m_pBits[0]);
+        },
+        &arg, 50);
     state.counters["ratio_to_memcpy"] = blit / copy;
     state.SetItemsProcessed(state.iterations() * kPixels);
     blend::SetSimdEnabled(true);
@@ -167,8 +181,7 @@ BENCHMARK(BM_ZoomedBlitFullScreen);
 
 // 40 double-byte characters at size 24, outlined, in a colour.
 const std::string& JapaneseLine() {
-    static const std::string line =
-        "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。薄暗い所で泣く";
+    static const std::string line = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。薄暗い所で泣く";
     return line;
 }
 

@@ -31,8 +31,9 @@ struct Map {
         std::string layout = "BG floor.png\n";
         for (int p = 0; p < kPlaces; ++p) {
             const int x = p % 5 * 160, y = p / 5 * 150;
-            layout += "CONTROL\nNAME room" + std::to_string(p) + "\nPOS " + std::to_string(x) + " " + std::to_string(y) +
-                      " " + std::to_string(x + 150) + " " + std::to_string(y + 140) + "\nCONTROL END\n";
+            layout += "CONTROL\nNAME room" + std::to_string(p) + "\nPOS " + std::to_string(x) + " " +
+                      std::to_string(y) + " " + std::to_string(x + 150) + " " + std::to_string(y + 140) +
+                      "\nCONTROL END\n";
         }
         folder.Write("map.scn", layout);
         std::string csv = "開始日,終了日,開始時間,終了時間,場所,スクリプト,優先度,回数,条件,メッセージ\r\n";

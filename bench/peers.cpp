@@ -336,7 +336,8 @@ struct FreeTypePeer {
                     const uint32_t t = s * a + dc * (255 - a) + 128;
                     return (t + (t >> 8)) >> 8;
                 };
-                row[tx] = 0xFF000000u | mix(cr, (d >> 16) & 255) << 16 | mix(cg, (d >> 8) & 255) << 8 | mix(cb, d & 255);
+                row[tx] =
+                    0xFF000000u | mix(cr, (d >> 16) & 255) << 16 | mix(cg, (d >> 8) & 255) << 8 | mix(cb, d & 255);
             }
         }
     }
@@ -411,12 +412,13 @@ void BM_ColdTextPageVsFreeType(benchmark::State& state) {
         text.DrawPage();
     };
     for (auto _ : state) engine();
-    state.counters["ratio"] = AlternateRatio(engine, [&] { peer.RenderPage(FT_LOAD_DEFAULT); }, 5, 1);
+    state.counters["ratio"] = AlternateRatio(
+        engine, [&] { peer.RenderPage(FT_LOAD_DEFAULT); }, 5, 1);
     // The engine's render is monochrome at four times the size, then reduced:
     // FreeType doing that same render is the like-for-like peer.
     if (peer.face) FT_Set_Pixel_Sizes(peer.face, 0, 4 * kTextSize);
-    state.counters["ratio_to_4x_mono"] =
-        AlternateRatio(engine, [&] { peer.RenderPage(FT_LOAD_TARGET_MONO); }, 5, 1);
+    state.counters["ratio_to_4x_mono"] = AlternateRatio(
+        engine, [&] { peer.RenderPage(FT_LOAD_TARGET_MONO); }, 5, 1);
     state.SetItemsProcessed(state.iterations() * 200);
 }
 BENCHMARK(BM_ColdTextPageVsFreeType)->Unit(benchmark::kMicrosecond);

@@ -45,9 +45,9 @@ namespace {
 // lines of Japanese text with ruby and colour changes, pictures, sounds and
 // waits, choices and branches with labels, comments; CR LF line ends.
 std::string MakeScript(std::size_t size) {
-    static const char* const kWords[] = {"今日は", "とても", "静かな", "夜だった。", "彼女", "は", "窓の外を",
-                                         "見つめて", "いる。", "「", "」", "どうして", "ここに", "来たの？",
-                                         "ソファー", "表情", "能力", "十分", "、", "……"};
+    static const char* const kWords[] = {"今日は",   "とても", "静かな", "夜だった。", "彼女",     "は",     "窓の外を",
+                                         "見つめて", "いる。", "「",     "」",         "どうして", "ここに", "来たの？",
+                                         "ソファー", "表情",   "能力",   "十分",       "、",       "……"};
     static const char* const kNames[] = {"春香", "探偵", "$hero", "少年"};
     rnd::Seed(12345);
     std::string s;
@@ -77,13 +77,20 @@ std::string MakeScript(std::size_t size) {
             int words = 4 + rnd::Rand() % 10;
             for (int w = 0; w < words; ++w) {
                 int r = rnd::Rand() % 64;
-                if (r == 0) s += "<RUBY TEXT=\"漢字\" RUBY=\"かんじ\">";
-                else if (r == 1) s += "<FONT COLOR=FF0000>重要<FONT COLOR=DEFAULT>";
-                else if (r == 2) s += "<FONT SIZE=150>！<FONT SIZE=100>";
-                else if (r == 3) s += "<KEYWORD KEYWORD=$hero>";
-                else if (r == 4) s += "<WAIT TIME=10>";
-                else if (r == 5) s += "\t";
-                else s += kWords[rnd::Rand() % 20];
+                if (r == 0)
+                    s += "<RUBY TEXT=\"漢字\" RUBY=\"かんじ\">";
+                else if (r == 1)
+                    s += "<FONT COLOR=FF0000>重要<FONT COLOR=DEFAULT>";
+                else if (r == 2)
+                    s += "<FONT SIZE=150>！<FONT SIZE=100>";
+                else if (r == 3)
+                    s += "<KEYWORD KEYWORD=$hero>";
+                else if (r == 4)
+                    s += "<WAIT TIME=10>";
+                else if (r == 5)
+                    s += "\t";
+                else
+                    s += kWords[rnd::Rand() % 20];
             }
             if (rnd::Rand() % 3 == 0) s += "<KEYWAIT>";
         }

@@ -3,9 +3,9 @@
 // settings table of a thousand rows.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/Engine.h"
 #include "media/ArcFileSystem.h"

@@ -19,8 +19,8 @@ int CEngine::GetWeekday(int year, int month, int day) {
     return cal::WeekdayOfDays(cal::DaysFromCivil(year, month, day));
 }
 
-std::string CEngine::FormatDate(std::string_view format, int year, int month, int day, int hour,
-                                int minute, int second) {
+std::string CEngine::FormatDate(std::string_view format, int year, int month, int day, int hour, int minute,
+                                int second) {
     if (std::size_t nul = format.find('\0'); nul != std::string_view::npos) format = format.substr(0, nul);
     std::string out;
     out.reserve(format.size() + 16);
@@ -34,8 +34,18 @@ std::string CEngine::FormatDate(std::string_view format, int year, int month, in
         const char c = format[i++];
         switch (c) {
         case 'y': AppendNumber(out, "%.4d", year); break;
-        case 'm': if (month == 0) out += "某"; else AppendNumber(out, "%.2d", month); break;
-        case 'd': if (day == 0) out += "某"; else AppendNumber(out, "%.2d", day); break;
+        case 'm':
+            if (month == 0)
+                out += "某";
+            else
+                AppendNumber(out, "%.2d", month);
+            break;
+        case 'd':
+            if (day == 0)
+                out += "某";
+            else
+                AppendNumber(out, "%.2d", day);
+            break;
         case 'h': AppendNumber(out, "%.2d", hour); break;
         case 'H': AppendNumber(out, "%.2d", hour % 12); break;
         case 'n': AppendNumber(out, "%.2d", minute); break;

@@ -8,8 +8,8 @@
 #include <ctime>
 
 #include "base/Random.h"
-#include "media/ArcFileSystem.h"
 #include "media/Animation.h"
+#include "media/ArcFileSystem.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/Log.h"

@@ -86,10 +86,10 @@ struct CChoiceItem {
 };
 // One region of the open click group.
 struct CClickRegion {
-    int m_nCommand = 0;   // CLICK COMMAND 0-5
-    uint32_t m_crKey = 0; // mask colour that marks the region
-    int m_nLayer = 0;     // layer whose click mask is tested
-    int m_nValue = 0;     // first row of the body
+    int m_nCommand = 0;    // CLICK COMMAND 0-5
+    uint32_t m_crKey = 0;  // mask colour that marks the region
+    int m_nLayer = 0;      // layer whose click mask is tested
+    int m_nValue = 0;      // first row of the body
 };
 
 // ---- records of the message page and the backlog ----
@@ -115,11 +115,11 @@ struct SAVE_SLOT {
     bool bValid = false;
     int nClock[5] = {0, 0, 0, 0, 0};  // year, month, day, hour, minute
     int nCase = 1;
-    int64_t timeSaved = 0;            // last-write time of the file, seconds
+    int64_t timeSaved = 0;  // last-write time of the file, seconds
     std::string strTitle;
     std::string strName;
     std::array<std::string, kPageLines> astrLines;
-    Owned<CImageBuffer> pThumbnail;   // owned by the table
+    Owned<CImageBuffer> pThumbnail;  // owned by the table
 };
 
 // Engine modes (m_nMode): 0 runs rows, every other mode is something the game
@@ -154,11 +154,11 @@ constexpr int kChoiceHistoryCount = 8;
 
 // ---- sound channels ----
 class CStreamBuffer;
-constexpr int kSoundChannelEffects = 0;   // sound effects
+constexpr int kSoundChannelEffects = 0;  // sound effects
 constexpr int kSoundChannelMusic = 1;
 constexpr int kSoundChannelEffects2 = 2;  // second sound effects
 constexpr int kSoundChannelVoice = 3;
-constexpr int kSoundChannelSystem = 4;    // system sounds
+constexpr int kSoundChannelSystem = 4;  // system sounds
 // The state of one sound channel.  The streaming thread reaches m_pStream and
 // m_bLoop under m_csSound; everything else is the main thread's.
 struct SOUND_CHANNEL {
@@ -168,10 +168,10 @@ struct SOUND_CHANNEL {
     int m_nFadeFromVolume = 0;       // volume at which the running fade began
     int m_nTargetVolume = 0;         // volume of the last play request, 0-100
     int m_nFadeOutTicks = 0;
-    int m_nFadeOutLength = 0;        // 0 = no fade-out
+    int m_nFadeOutLength = 0;  // 0 = no fade-out
     int m_nVolumeFadeTicks = 0;
-    int m_nVolumeFadeLength = 0;     // 0 = no volume fade
-    bool m_bPendingLoop = false;     // loop flag of the file waiting for the fade-out's end
+    int m_nVolumeFadeLength = 0;  // 0 = no volume fade
+    bool m_bPendingLoop = false;  // loop flag of the file waiting for the fade-out's end
 };
 
 class CEngine : public CDisplay, public CVariableStore {
@@ -192,11 +192,11 @@ public:
     Owned<CImageBuffer> m_pSystemImage;         // "system\system.png": cursor and wait-icon cells
     Owned<CImageBuffer> m_pExtCharImage;        // "system\font.png": external characters
     std::array<Owned<CSceneLayout>, kSelectLayoutCount> m_pSelectLayouts;  // by number of choices
-    Owned<CSceneLayout> m_pDateLayout;          // "system\window\date.scn"
-    Owned<CSceneLayout> m_pClickLayout;         // "system\window\click.scn"
-    Owned<CImageBuffer> m_pFrameImage;          // "system\frame.png"
-    CSceneLayout* m_pMeterLayout = nullptr;     // meter layout in use (one of the two below)
-    std::array<Owned<CSceneLayout>, 2> m_pMeterLayouts;  // null when absent
+    Owned<CSceneLayout> m_pDateLayout;                                     // "system\window\date.scn"
+    Owned<CSceneLayout> m_pClickLayout;                                    // "system\window\click.scn"
+    Owned<CImageBuffer> m_pFrameImage;                                     // "system\frame.png"
+    CSceneLayout* m_pMeterLayout = nullptr;                                // meter layout in use (one of the two below)
+    std::array<Owned<CSceneLayout>, 2> m_pMeterLayouts;                    // null when absent
 
     // ==== frame clock and frame loop (engine/FrameLoop.cpp) ====
     bool RunFrame(int mouseX, int mouseY);
@@ -218,7 +218,7 @@ public:
         virtual void OnFrameStep(FrameStep step, int ticks) = 0;
     };
     IFrameProbe* m_pFrameProbe = nullptr;
-    void AdvanceLayerPictures(int ticks);    // layer pictures and name-box faces
+    void AdvanceLayerPictures(int ticks);  // layer pictures and name-box faces
     uint32_t m_dwLastTick = 0;
     int m_nLagFrames = 0;
     bool m_bResyncPending = false;
@@ -248,7 +248,7 @@ public:
     int ForwardUpdate(int ticks, int mouseX, int mouseY);
     // The message hook's road to the current modal screen.
     void PassToScreen(uint32_t message, uintptr_t wParam, intptr_t lParam);  // the current modal screen
-    std::unique_ptr<CScreen> m_pScreen;  // current modal screen, null when none
+    std::unique_ptr<CScreen> m_pScreen;                                      // current modal screen, null when none
     // Screens replaced while one of their own operations runs; deleted as soon
     // as the engine's call into the screen returns.
     std::vector<std::unique_ptr<CScreen>> m_retiredScreens;
@@ -269,9 +269,9 @@ public:
     POINT m_ptLastMouse;                      // mouse position at the previous update
     int m_nSoundWaitMask = 0;                 // channel bits waited for in mode 12
     int m_nMode = 0;
-    uint32_t m_nLipSyncCounter = 0;           // ticks seen by UpdateWait; only its multiples of 8 matter
-    unsigned m_nModeChanges = 0;              // counts SetMode calls (a nested change wins)
-    bool m_bClosePosted = false;              // the quit fade has asked the window to close
+    uint32_t m_nLipSyncCounter = 0;  // ticks seen by UpdateWait; only its multiples of 8 matter
+    unsigned m_nModeChanges = 0;     // counts SetMode calls (a nested change wins)
+    bool m_bClosePosted = false;     // the quit fade has asked the window to close
 
     // ==== variables, expressions and the in-game clock (engine/Evaluate.cpp) ====
     // Evaluates a script attribute or condition: TIME and NAME_CHANGE are set
@@ -289,8 +289,8 @@ public:
     static int GetWeekday(int year, int month, int day);
     // The format with its date letters replaced (y m d h H n s w A a); every
     // other byte, and every double-byte character, is copied.
-    static std::string FormatDate(std::string_view format, int year, int month, int day, int hour,
-                                  int minute, int second);
+    static std::string FormatDate(std::string_view format, int year, int month, int day, int hour, int minute,
+                                  int second);
 
     // ==== settings, configuration and list tables (engine/Settings.cpp) ====
     // Once at start-up, before the window exists: mounts the archives, reads
@@ -317,25 +317,25 @@ public:
     void UnlockByName(int n, std::string_view path);
     // The five text fonts again, from m_strFontName and m_nFontSize.
     void CreateFonts();
-    CCsvTable m_settings;              // "system\setting.csv"
-    std::vector<std::string> m_mapCells;  // map layout cells, map row x time point
-    std::vector<uint32_t> m_timePoints;  // minutes of the day that start each time point
-    int m_nTimeStep = 0;               // minutes the clock advances on returning to the map
-    bool m_bActionPoints = false;      // the action-point rule of the map is on
-    std::string m_strFontName;         // face of the text fonts
-    std::string m_strDefaultFontName;  // default face
-    int m_nFontSize = 24;              // text size in pixels at 100 %
-    uint32_t m_crText = 0xFFFFFFFF;    // text colour (ARGB)
-    int m_nLinePitch = 36;             // line pitch at 100 %
-    uint32_t m_crName = 0xFFFF8080;    // name colour
-    uint32_t m_crReadText = 0;         // colour of read text
-    uint32_t m_crReadChoice = 0;       // colour of choices already taken
-    std::string m_strSaveFolder = "save\\";  // folder of the save files and the system file
-    CVoiceClass m_voiceClasses[kVoiceClassCount];    // voice speakers
+    CCsvTable m_settings;                          // "system\setting.csv"
+    std::vector<std::string> m_mapCells;           // map layout cells, map row x time point
+    std::vector<uint32_t> m_timePoints;            // minutes of the day that start each time point
+    int m_nTimeStep = 0;                           // minutes the clock advances on returning to the map
+    bool m_bActionPoints = false;                  // the action-point rule of the map is on
+    std::string m_strFontName;                     // face of the text fonts
+    std::string m_strDefaultFontName;              // default face
+    int m_nFontSize = 24;                          // text size in pixels at 100 %
+    uint32_t m_crText = 0xFFFFFFFF;                // text colour (ARGB)
+    int m_nLinePitch = 36;                         // line pitch at 100 %
+    uint32_t m_crName = 0xFFFF8080;                // name colour
+    uint32_t m_crReadText = 0;                     // colour of read text
+    uint32_t m_crReadChoice = 0;                   // colour of choices already taken
+    std::string m_strSaveFolder = "save\\";        // folder of the save files and the system file
+    CVoiceClass m_voiceClasses[kVoiceClassCount];  // voice speakers
     CVoiceClass m_systemVoiceClasses[kVoiceClassCount];
-    uint32_t m_dwVoiceMask = 0xFFFFFFFF;  // enabled voice speakers, bit per speaker
-    int m_nConfig[kConfigCount] = {};  // one value per CONFIG_ITEMS row
-    CCsvTable m_lists[kListTableCount];  // album, flashback, music and voice lists
+    uint32_t m_dwVoiceMask = 0xFFFFFFFF;              // enabled voice speakers, bit per speaker
+    int m_nConfig[kConfigCount] = {};                 // one value per CONFIG_ITEMS row
+    CCsvTable m_lists[kListTableCount];               // album, flashback, music and voice lists
     std::vector<int> m_unlockFlags[kListTableCount];  // per row of each list, 0 = locked
 
     // ==== script interpreter (engine/Interpreter.cpp, engine/InterpreterCalls.cpp, engine/InterpreterWaits.cpp) ====
@@ -411,17 +411,17 @@ public:
         virtual ~IScriptProbe() = default;
         virtual void OnScriptStep(Step step, const std::string& script, int row, int item) = 0;
     };
-    Owned<CScriptData> m_pScript;        // the running script, null when none
-    int m_nSubPos = 0;                   // next item of the current row, 0 = row not started
-    int m_nPos = 0;                      // current row
-    std::string m_strScript;             // running script (in mode 13 the map's schedule table)
+    Owned<CScriptData> m_pScript;            // the running script, null when none
+    int m_nSubPos = 0;                       // next item of the current row, 0 = row not started
+    int m_nPos = 0;                          // current row
+    std::string m_strScript;                 // running script (in mode 13 the map's schedule table)
     CScriptData* m_pSkipToScript = nullptr;  // fast-forward target script (not owned), null when none
     int m_nSkipToRow = 0;
     std::list<CGosubEntry> m_gosubStack;
     std::list<CScriptCallFrame> m_callStack;
     Owned<CSceneLayout> m_pCustomChoiceLayout;  // set by the script for the next choice
-    int m_nHover = -1;                   // hovered choice row or click region
-    int m_nResult = -1;                  // row chosen by the open choice, region or IF group
+    int m_nHover = -1;                          // hovered choice row or click region
+    int m_nResult = -1;                         // row chosen by the open choice, region or IF group
     // (the in-game clock m_nYear .. m_nMinute is with the variables)
     int m_nPageStartPos = 0;
     bool m_bOpeningScript = false;
@@ -460,9 +460,9 @@ public:
     void StepSoundFades(int ticks);
     std::array<SOUND_CHANNEL, kSoundChannels> m_channels;
     std::array<std::string, kSoundChannels> m_strPendingFile;  // started when the fade-out ends; "" = stop
-    std::map<int, std::string> m_mapLoopFiles;  // looping file on each channel (saved with the game)
-    std::string m_strLastSystemSE;              // setting name of the last system sound
-    plat::EventSet m_hStreamEvents{kSoundChannels};  // one auto-reset refill event per channel
+    std::map<int, std::string> m_mapLoopFiles;                 // looping file on each channel (saved with the game)
+    std::string m_strLastSystemSE;                             // setting name of the last system sound
+    plat::EventSet m_hStreamEvents{kSoundChannels};            // one auto-reset refill event per channel
     std::thread m_hStreamThread;
     std::thread::id m_dwStreamThreadId;
     std::recursive_mutex m_csSound;  // guards the channels' streams between the threads
@@ -479,10 +479,10 @@ public:
     // The movie branch of the frame: the movie's picture into the back
     // buffer, scaled to fit, and the end notice once the movie has run out.
     void StepMovie();
-    bool m_bMovieOpen = false;              // the movie service was taken on entering mode 15
+    bool m_bMovieOpen = false;               // the movie service was taken on entering mode 15
     std::unique_ptr<plat::IMovie> m_pMovie;  // the playing movie; null when none
-    bool m_bMovieEndPosted = false;         // the end notice went out for this movie
-    std::vector<uint32_t> m_movieFrame;     // the scaled picture before it is placed
+    bool m_bMovieEndPosted = false;          // the end notice went out for this movie
+    std::vector<uint32_t> m_movieFrame;      // the scaled picture before it is placed
 
     // ==== layers, transitions and resets (scene/Layers.cpp) ====
     void ResetGame();
@@ -492,9 +492,8 @@ public:
     // IMG: a picture on a layer (flags: 1 FLIP_X, 2 LOOP, 4 THUMBNAIL) with a
     // transition kind 0-19 of frames; a picture is drawn in the pass of its
     // priority (0, 1 under the message window, 2 over it).
-    void SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
-                       int x, int y, float zoom, int flags, int priority, bool bAsync,
-                       const std::string& rulePath, int vague);
+    void SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames, int x,
+                       int y, float zoom, int flags, int priority, bool bAsync, const std::string& rulePath, int vague);
     // SCROLL: a relative motion of a layer's picture.
     void MoveLayer(int layer, int dx, int dy, float dZoomX, float dZoomY, int dAngle, int frames, bool bLoop);
     // One side of a running transition of a kind other than the blends.
@@ -511,9 +510,9 @@ public:
     std::vector<int> m_pLayerTransition;               // running transition kind, 0 none
     std::vector<int> m_pLayerElapsed;
     std::vector<int> m_pLayerDuration;
-    std::vector<Owned<CImageBuffer>> m_ppLayerRule;    // rule picture of a mask transition
+    std::vector<Owned<CImageBuffer>> m_ppLayerRule;  // rule picture of a mask transition
     std::vector<int> m_pLayerVague;
-    std::vector<int> m_pLayerAlpha;                    // 0-255
+    std::vector<int> m_pLayerAlpha;  // 0-255
     int m_nColorMap = 0;
     std::vector<uint32_t> m_layerScratch;  // screen-size copy for the fade and mask blends
 
@@ -535,8 +534,8 @@ public:
                          float y1, int sx0, int sy0, int sx1, int sy1, ARGB colour, bool tag) override;
     // Rings, rain, snow or petals, over the background and under the characters.
     void DrawParticles();
-    std::vector<uint32_t> m_pCapture;    // composed frame for the blur effects; empty = none
-    std::vector<int> m_pParticles;       // records of the running effect; empty = none
+    std::vector<uint32_t> m_pCapture;  // composed frame for the blur effects; empty = none
+    std::vector<int> m_pParticles;     // records of the running effect; empty = none
     Owned<CImageBuffer> m_pParticleImage;
     int m_nScreenEffect = 0;
     uint32_t m_crEffect = 0;
@@ -702,7 +701,7 @@ public:
     Owned<CSceneLayout> m_pPromptLayout;  // "system\window\message.scn"
     int m_nMenuFade = 0;
     int m_nSystemFade = 0;
-    const char* m_pszPrompt = nullptr;    // text of the open yes/no prompt
+    const char* m_pszPrompt = nullptr;  // text of the open yes/no prompt
     int m_nPromptFade = 0;
 
     // ==== system screens: the frame and the per-screen dispatch (ui/SystemScreen.cpp) ====
@@ -766,12 +765,12 @@ public:
     // The system-voice speaker moves by direction to the next named one;
     // false (the value kept) when none has a name.
     bool StepSystemVoice(int direction);
-    void ApplyConfigVolume(int row);    // the channels whose volume row it is
-    void DragConfigSlider(int x);       // the dragged slider m_nConfigCursor follows x
+    void ApplyConfigVolume(int row);           // the channels whose volume row it is
+    void DragConfigSlider(int x);              // the dragged slider m_nConfigCursor follows x
     int ConfigCurrentRow(int x, int y) const;  // the keyboard's row under the mouse, -1 none
-    void WarpToConfigValue(int row);    // the mouse to the label showing the row's value
+    void WarpToConfigValue(int row);           // the mouse to the label showing the row's value
     void ConfigArrowLeftRight(int row, uint32_t key);
-    void ConfigEnter(int x, int y);     // Enter: the button under the mouse acts
+    void ConfigEnter(int x, int y);  // Enter: the button under the mouse acts
     // Pages of the configuration ("config") and status ("status") screens.
     void LoadConfigPage(const char* folder, int page);
     bool TurnConfigPage(const char* folder, uint32_t key);  // Page Up / Down to a page that exists
@@ -861,9 +860,9 @@ CScreen* CreateDateScreen(CEngine* engine, const char* background);
 void ResetTitleState();
 
 // ---- system file: records it keeps that live outside the engine ----
-extern uint32_t g_dwTitleVoicePlayed;  // bit k: the k-th title voice has been played
-extern int g_nWordPanelFlags;          // word entry: bit 0 list shown, bit 1 kana, bit 2 registered view
-extern std::vector<std::string> g_astrWordHistory;      // decided words, newest first
+extern uint32_t g_dwTitleVoicePlayed;               // bit k: the k-th title voice has been played
+extern int g_nWordPanelFlags;                       // word entry: bit 0 list shown, bit 1 kana, bit 2 registered view
+extern std::vector<std::string> g_astrWordHistory;  // decided words, newest first
 extern std::vector<std::string> g_astrRegisteredWords;  // registered words, newest first
 
 // ---- special calls (engine/ExecuteCommand.cpp) ----
@@ -876,12 +875,12 @@ std::vector<std::string> SplitCallWords(std::string_view text);
 constexpr int kIconEntries = 8;
 constexpr int kIconTargets = 8;
 constexpr int kIconVerbs = 16;
-constexpr int kIconKindWordEntry = 15;             // 文字入力: word entry after the target
+constexpr int kIconKindWordEntry = 15;               // 文字入力: word entry after the target
 constexpr uint32_t kIconEntryPresent = 0x80000000u;  // bit 31 of m_dwMask
 struct ICON_ENTRY {
-    int32_t m_nKind;                  // verb index 0-15, also the icon's sprite cell
-    RECT m_rcTargets[kIconTargets];   // target rectangles in screen pixels
-    uint32_t m_dwMask;                // bit 31 present, bit j target j present
+    int32_t m_nKind;                 // verb index 0-15, also the icon's sprite cell
+    RECT m_rcTargets[kIconTargets];  // target rectangles in screen pixels
+    uint32_t m_dwMask;               // bit 31 present, bit j target j present
 };
 static_assert(sizeof(ICON_ENTRY) == 136, "ICON_ENTRY is a save-file record");
 extern ICON_ENTRY g_IconTable[kIconEntries];

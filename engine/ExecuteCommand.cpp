@@ -17,8 +17,7 @@
 #include "media/Paths.h"
 
 ICON_ENTRY g_IconTable[kIconEntries] = {};
-POINT g_ptRiddleTarget[kIconTargets] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1},
-                                        {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+POINT g_ptRiddleTarget[kIconTargets] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
 char g_szRiddleWords[kRiddleWords][kRiddleWordBytes] = {};
 std::string g_strWordInput;
 int g_nFixedMug = -1;
@@ -26,7 +25,7 @@ bool g_bMeterOn = false;
 char g_szMeterCaption[132] = "";
 
 const char* const ICON_VERBS[kIconVerbs] = {
-    "見る", "移動する", "話す", "押す", "取る",   "開ける", "触る",     "殴る",
+    "見る", "移動する", "話す", "押す", "取る",   "開ける",   "触る",     "殴る",
     "キス", "噛む",     "揉む", "撃つ", "舐める", "マップへ", "捜査手帳", "文字入力",
 };
 const char* const ICON_VERBS_KANA[kIconVerbs] = {

@@ -13,12 +13,11 @@
 #include "engine/VariableStore.h"
 
 const EXPR_OPERATOR EXPR_OPERATORS[kExprOperatorCount] = {
-    {"(", 13},    {"++", 1},   {"--", 1},   {"(++)", 2}, {"(--)", 2}, {"(~)", 2},  {"(-)", 2},
-    {"(!)", 2},   {"*", 3},    {"/", 3},    {"%", 3},    {"+", 4},    {"-", 4},    {"<<", 4},
-    {">>", 4},    {"&", 7},    {"|", 9},    {"^", 8},    {"==", 6},   {"!=", 6},   {"<=", 5},
-    {">=", 5},    {"<", 5},    {">", 5},    {"&&", 10},  {"||", 11},  {"*=", 12},  {"/=", 12},
-    {"%=", 12},   {"+=", 12},  {"-=", 12},  {"<<=", 12}, {">>=", 12}, {"&=", 12},  {"|=", 12},
-    {"^=", 12},   {"&&=", 12}, {"||=", 12}, {"=", 12},   {"rand", 1},
+    {"(", 13},   {"++", 1},  {"--", 1},  {"(++)", 2}, {"(--)", 2}, {"(~)", 2},  {"(-)", 2}, {"(!)", 2},
+    {"*", 3},    {"/", 3},   {"%", 3},   {"+", 4},    {"-", 4},    {"<<", 4},   {">>", 4},  {"&", 7},
+    {"|", 9},    {"^", 8},   {"==", 6},  {"!=", 6},   {"<=", 5},   {">=", 5},   {"<", 5},   {">", 5},
+    {"&&", 10},  {"||", 11}, {"*=", 12}, {"/=", 12},  {"%=", 12},  {"+=", 12},  {"-=", 12}, {"<<=", 12},
+    {">>=", 12}, {"&=", 12}, {"|=", 12}, {"^=", 12},  {"&&=", 12}, {"||=", 12}, {"=", 12},  {"rand", 1},
 };
 
 int CExprVariable::GetValue() { return m_pStore->GetVariable(m_strName); }
@@ -37,11 +36,21 @@ constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c 
 
 constexpr bool IsOperatorChar(char c) {
     switch (c) {
-    case '+': case '-': case '*': case '/': case '=': case '<': case '>':
-    case '%': case '&': case '|': case '!': case '~': case '^': case '(':
-        return true;
-    default:
-        return false;
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '=':
+    case '<':
+    case '>':
+    case '%':
+    case '&':
+    case '|':
+    case '!':
+    case '~':
+    case '^':
+    case '(': return true;
+    default: return false;
     }
 }
 
@@ -102,10 +111,22 @@ void Apply(int row, OperandList& operands) {
         int32_t v = node.GetValue();
         int32_t result = 0;
         switch (row) {
-        case EXPR_POST_INC: result = v; node.SetValue(num::WrapAdd(v, 1)); break;
-        case EXPR_POST_DEC: result = v; node.SetValue(num::WrapSub(v, 1)); break;
-        case EXPR_PRE_INC: result = num::WrapAdd(v, 1); node.SetValue(result); break;
-        case EXPR_PRE_DEC: result = num::WrapSub(v, 1); node.SetValue(result); break;
+        case EXPR_POST_INC:
+            result = v;
+            node.SetValue(num::WrapAdd(v, 1));
+            break;
+        case EXPR_POST_DEC:
+            result = v;
+            node.SetValue(num::WrapSub(v, 1));
+            break;
+        case EXPR_PRE_INC:
+            result = num::WrapAdd(v, 1);
+            node.SetValue(result);
+            break;
+        case EXPR_PRE_DEC:
+            result = num::WrapSub(v, 1);
+            node.SetValue(result);
+            break;
         case EXPR_NOT: result = ~v; break;
         case EXPR_NEG: result = num::WrapNeg(v); break;
         case EXPR_LOGICAL_NOT: result = v == 0; break;

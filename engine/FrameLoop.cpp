@@ -83,8 +83,8 @@ bool CEngine::RunFrame(int mouseX, int mouseY) {
 
 void CEngine::AdvanceLayerPictures(int ticks) {
     // The layer pictures, and the outgoing ones of running transitions.
-    const size_t layers = std::min({static_cast<size_t>(std::max(g_nLayerCount, 0)), m_ppLayerAnim.size(),
-                                    m_ppLayerPrevAnim.size()});
+    const size_t layers =
+        std::min({static_cast<size_t>(std::max(g_nLayerCount, 0)), m_ppLayerAnim.size(), m_ppLayerPrevAnim.size()});
     for (size_t i = 0; i < layers; ++i) {
         if (m_ppLayerAnim[i]) m_ppLayerAnim[i]->Advance(ticks);
         if (m_ppLayerPrevAnim[i]) m_ppLayerPrevAnim[i]->Advance(ticks);

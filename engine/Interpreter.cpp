@@ -63,8 +63,7 @@ void CEngine::StepScript(int ticks, int mouseX, int mouseY) {
             // the caller's end: both are dealt with from the top.
             if (!m_pScript || m_nPos >= m_pScript->GetSize()) continue;
         }
-        if (m_pSkipToScript && m_pSkipToScript == m_pScript.get() && m_nSkipToRow == m_nPos)
-            m_pSkipToScript = nullptr;
+        if (m_pSkipToScript && m_pSkipToScript == m_pScript.get() && m_nSkipToRow == m_nPos) m_pSkipToScript = nullptr;
         if (IsWaiting()) continue;
         if (++steps > kMaxStepsPerFrame) {
             WriteLog("%s: %d steps in one frame without a wait (row %d); the script goes on next frame\n",

@@ -112,8 +112,8 @@ bool CEngine::ReturnFromCall() {
         ClearScene();
         // Without action points left the map is left too.
         if (m_bActionPoints && GetVariable("AP") < 1) continue;
-        const cal::DateTime t = cal::AddMinutes(m_nYear, m_nMonth, m_nDay,
-                                                int64_t{m_nHour} * 60 + m_nMinute + m_nTimeStep);
+        const cal::DateTime t =
+            cal::AddMinutes(m_nYear, m_nMonth, m_nDay, int64_t{m_nHour} * 60 + m_nMinute + m_nTimeStep);
         m_nYear = t.year;
         m_nMonth = t.month;
         m_nDay = t.day;

@@ -34,8 +34,8 @@ bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right &
 // Moves a fade counter by step towards full (rising) or 0; returns whether it changed.
 bool StepFade(int& counter, bool rising, int64_t step, int full) {
     const int old = counter;
-    const int64_t value = rising ? std::min<int64_t>(int64_t{counter} + step, full)
-                                 : std::max<int64_t>(int64_t{counter} - step, 0);
+    const int64_t value =
+        rising ? std::min<int64_t>(int64_t{counter} + step, full) : std::max<int64_t>(int64_t{counter} - step, 0);
     counter = static_cast<int>(value);
     return counter != old;
 }
@@ -61,9 +61,7 @@ void CEngine::SetMode(int mode) {
     case MODE_CLICK_REGIONS:
         if (mode != MODE_CLICK_REGIONS) m_regions.clear();
         break;
-    case MODE_EFFECT_IN:
-        SetScreenEffect(0);
-        break;
+    case MODE_EFFECT_IN: SetScreenEffect(0); break;
     case MODE_MAP:
         // Every step on the map costs an action point, also a fresh map.
         if (m_bActionPoints) {
@@ -75,8 +73,7 @@ void CEngine::SetMode(int mode) {
         CloseMovie();
         ResyncClock();
         break;
-    default:
-        break;
+    default: break;
     }
 
     // 2. Every mode change ends the current modal screen.
@@ -100,9 +97,7 @@ void CEngine::SetMode(int mode) {
     // 5. Enter action of the new mode.
     switch (mode) {
     case MODE_CLICK_LINE:
-    case MODE_CLICK_PAGE:
-        m_bWaitIcon = true;
-        break;
+    case MODE_CLICK_PAGE: m_bWaitIcon = true; break;
     case MODE_CHOICE:
         if (m_pCustomChoiceLayout) {
             m_pChoiceLayout = m_pCustomChoiceLayout.get();
@@ -116,25 +111,16 @@ void CEngine::SetMode(int mode) {
         }
         m_nResult = -1;
         break;
-    case MODE_CLICK_REGIONS:
-        m_nResult = -1;
-        break;
+    case MODE_CLICK_REGIONS: m_nResult = -1; break;
     case MODE_MAP: {
         const std::string cell = GetMapLayoutCell();
         SetScreen(CreateMapScreen(this, m_strScript.c_str(), cell.c_str(), m_strMapBgm.c_str(), m_bMapGoto));
         break;
     }
-    case MODE_MOVIE:
-        OpenMovie();
-        break;
-    case MODE_TITLE:
-        SetScreen(CreateTitleModeScreen(this, old != MODE_TITLE));
-        break;
-    case MODE_LOGO:
-        SetScreen(CreateLogoScreen(this));
-        break;
-    default:
-        break;
+    case MODE_MOVIE: OpenMovie(); break;
+    case MODE_TITLE: SetScreen(CreateTitleModeScreen(this, old != MODE_TITLE)); break;
+    case MODE_LOGO: SetScreen(CreateLogoScreen(this)); break;
+    default: break;
     }
 
     // 6. The wait length of the new mode, unless an enter action changed the
@@ -150,17 +136,10 @@ void CEngine::SetMode(int mode) {
     case MODE_EFFECT_OUT:
     case MODE_EFFECT_IN:
     case MODE_LAYER_TRANSITION:
-    case MODE_TIMED_WAIT:
-        break;  // set by the starter, before or after
-    case MODE_WINDOW_FADE:
-        m_nWaitFrames = g_nWindowFadeFrames;
-        break;
-    case MODE_SOUND_WAIT:
-        m_nWaitFrames = INT_MAX;
-        break;
-    default:
-        m_nWaitFrames = 0;
-        break;
+    case MODE_TIMED_WAIT: break;  // set by the starter, before or after
+    case MODE_WINDOW_FADE: m_nWaitFrames = g_nWindowFadeFrames; break;
+    case MODE_SOUND_WAIT: m_nWaitFrames = INT_MAX; break;
+    default: m_nWaitFrames = 0; break;
     }
 }
 
@@ -249,8 +228,7 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
             if (IsSoundPlaying(channel)) m_nWaitCount = 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 
     // 3. Counting.
@@ -270,9 +248,7 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
             switch (m_nMode) {
             case MODE_TEXT:
             case MODE_TIMED_WAIT:
-            case MODE_SOUND_WAIT:
-                SetMode(MODE_RUN);
-                break;
+            case MODE_SOUND_WAIT: SetMode(MODE_RUN); break;
             case MODE_EFFECT_OUT:
             case MODE_EFFECT_IN:
             case MODE_WINDOW_FADE:
@@ -283,8 +259,7 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
                 else
                     left = 0;
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     } else {
@@ -300,8 +275,7 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
         MarkLayoutDirty(m_pWindowLayout.get(), nullptr);
 
     // 6. The date panel.
-    if (StepFade(m_nDateFade, m_bDateWindow, used, g_nWindowFadeFrames))
-        MarkLayoutDirty(m_pDateLayout.get(), nullptr);
+    if (StepFade(m_nDateFade, m_bDateWindow, used, g_nWindowFadeFrames)) MarkLayoutDirty(m_pDateLayout.get(), nullptr);
 
     // 7. Layer transitions advance by what the waits used.
     for (size_t i = 0; i < m_pLayerTransition.size(); ++i) {
@@ -410,9 +384,7 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
         StepFade(m_nSystemFade, true, ticks, g_nDialogFadeFrames);
         break;
     }
-    case 7:
-        MarkLayoutDirty(m_pLogLayout.get(), "戻る");
-        break;
+    case 7: MarkLayoutDirty(m_pLogLayout.get(), "戻る"); break;
     default:
         // A closed screen fades out and only then frees its layout.
         if (m_nSystemFade != 0) {
@@ -485,8 +457,7 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     // 14. Script rows with the ticks.

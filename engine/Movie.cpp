@@ -18,9 +18,7 @@ constexpr uint32_t kMovieBlack = 0xFF000000u;
 
 // Movie names are files of the game folder; anything with a colon (a URL, a
 // protocol or a drive) is not one and never reaches the decoder.
-bool IsGameFileName(const std::string& file) {
-    return !file.empty() && file.find(':') == std::string::npos;
-}
+bool IsGameFileName(const std::string& file) { return !file.empty() && file.find(':') == std::string::npos; }
 
 }  // namespace
 
@@ -75,8 +73,7 @@ void CEngine::PlayMovie(const std::string& file) {
     }
     // The movie covers the whole window: black wherever its picture is not.
     if (uint32_t* back = GetBackBuffer()) {
-        std::fill(back, back + static_cast<size_t>(g_nScreenWidth) * static_cast<size_t>(g_nScreenHeight),
-                  kMovieBlack);
+        std::fill(back, back + static_cast<size_t>(g_nScreenWidth) * static_cast<size_t>(g_nScreenHeight), kMovieBlack);
         MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight});
     }
     m_pMovie->Play();
@@ -98,8 +95,7 @@ void CEngine::StepMovie() {
         const plat::Letterbox fit = plat::Letterbox::Fit(g_nScreenWidth, g_nScreenHeight, w, h);
         const plat::Rect& d = fit.dest;
         const int dw = d.Width(), dh = d.Height();
-        if (dw > 0 && dh > 0 && d.left >= 0 && d.top >= 0 && d.right <= g_nScreenWidth &&
-            d.bottom <= g_nScreenHeight) {
+        if (dw > 0 && dh > 0 && d.left >= 0 && d.top >= 0 && d.right <= g_nScreenWidth && d.bottom <= g_nScreenHeight) {
             m_movieFrame.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh));
             if (m_pMovie->GetFrame(m_movieFrame.data(), dw, dh)) {
                 for (int y = 0; y < dh; ++y)

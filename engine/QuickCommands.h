@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct QUICK_COMMAND {
-    int nCommand;             // command 0-9 of the system commands
-    const char* pszItem;      // quick-button item of the message-window layout
-    uint32_t nDefaultKey;     // default virtual key, 0 none
+    int nCommand;          // command 0-9 of the system commands
+    const char* pszItem;   // quick-button item of the message-window layout
+    uint32_t nDefaultKey;  // default virtual key, 0 none
     bool bDefaultShift;
 };
 

@@ -28,8 +28,14 @@ int g_nWindowFadeFrames = 10;
 SHORTCUT_KEY g_aShortcutKeys[10];
 static_assert(std::size(g_aShortcutKeys) == kQuickCommandCount);
 
-#define SWITCH_ROW(n) {nullptr, {"スイッチ" #n "OFF", "スイッチ" #n "ON"}}
-#define VOICE_ROW(n) {nullptr, {"ボイス" #n "OFF", "ボイス" #n "ON"}}
+#define SWITCH_ROW(n)                                        \
+    {                                                        \
+        nullptr, { "スイッチ" #n "OFF", "スイッチ" #n "ON" } \
+    }
+#define VOICE_ROW(n)                                     \
+    {                                                    \
+        nullptr, { "ボイス" #n "OFF", "ボイス" #n "ON" } \
+    }
 const CONFIG_ITEM CONFIG_ITEMS[kConfigCount] = {
     {"SCRN", {"フルスクリーン", "ウィンドウ"}},
     {"SKEF", {"エフェクトON", "エフェクトOFF"}},
@@ -49,13 +55,42 @@ const CONFIG_ITEM CONFIG_ITEMS[kConfigCount] = {
     {nullptr, {"名前入力"}},
     {nullptr, {"ボイス分類"}},
     {nullptr, {"フォント"}},
-    SWITCH_ROW(0), SWITCH_ROW(1), SWITCH_ROW(2), SWITCH_ROW(3),
-    VOICE_ROW(0),  VOICE_ROW(1),  VOICE_ROW(2),  VOICE_ROW(3),  VOICE_ROW(4),  VOICE_ROW(5),
-    VOICE_ROW(6),  VOICE_ROW(7),  VOICE_ROW(8),  VOICE_ROW(9),  VOICE_ROW(10), VOICE_ROW(11),
-    VOICE_ROW(12), VOICE_ROW(13), VOICE_ROW(14), VOICE_ROW(15), VOICE_ROW(16), VOICE_ROW(17),
-    VOICE_ROW(18), VOICE_ROW(19), VOICE_ROW(20), VOICE_ROW(21), VOICE_ROW(22), VOICE_ROW(23),
-    VOICE_ROW(24), VOICE_ROW(25), VOICE_ROW(26), VOICE_ROW(27), VOICE_ROW(28), VOICE_ROW(29),
-    VOICE_ROW(30), VOICE_ROW(31),
+    SWITCH_ROW(0),
+    SWITCH_ROW(1),
+    SWITCH_ROW(2),
+    SWITCH_ROW(3),
+    VOICE_ROW(0),
+    VOICE_ROW(1),
+    VOICE_ROW(2),
+    VOICE_ROW(3),
+    VOICE_ROW(4),
+    VOICE_ROW(5),
+    VOICE_ROW(6),
+    VOICE_ROW(7),
+    VOICE_ROW(8),
+    VOICE_ROW(9),
+    VOICE_ROW(10),
+    VOICE_ROW(11),
+    VOICE_ROW(12),
+    VOICE_ROW(13),
+    VOICE_ROW(14),
+    VOICE_ROW(15),
+    VOICE_ROW(16),
+    VOICE_ROW(17),
+    VOICE_ROW(18),
+    VOICE_ROW(19),
+    VOICE_ROW(20),
+    VOICE_ROW(21),
+    VOICE_ROW(22),
+    VOICE_ROW(23),
+    VOICE_ROW(24),
+    VOICE_ROW(25),
+    VOICE_ROW(26),
+    VOICE_ROW(27),
+    VOICE_ROW(28),
+    VOICE_ROW(29),
+    VOICE_ROW(30),
+    VOICE_ROW(31),
 };
 #undef SWITCH_ROW
 #undef VOICE_ROW
@@ -95,11 +130,10 @@ struct NAMED_KEY {
     int key;
 };
 const NAMED_KEY NAMED_KEYS[] = {
-    {"ENTER", plat::VK_RETURN}, {"SPACE", plat::VK_SPACE},   {"BS", plat::VK_BACK},
-    {"TAB", plat::VK_TAB},      {"ESCAPE", plat::VK_ESCAPE}, {"INSERT", plat::VK_INSERT},
-    {"DELETE", plat::VK_DELETE}, {"PAGEUP", plat::VK_PRIOR}, {"PAGEDOWN", plat::VK_NEXT},
-    {"END", plat::VK_END},      {"HOME", plat::VK_HOME},     {"UP", plat::VK_UP},
-    {"DOWN", plat::VK_DOWN},    {"LEFT", plat::VK_LEFT},     {"RIGHT", plat::VK_RIGHT},
+    {"ENTER", plat::VK_RETURN},  {"SPACE", plat::VK_SPACE},   {"BS", plat::VK_BACK},       {"TAB", plat::VK_TAB},
+    {"ESCAPE", plat::VK_ESCAPE}, {"INSERT", plat::VK_INSERT}, {"DELETE", plat::VK_DELETE}, {"PAGEUP", plat::VK_PRIOR},
+    {"PAGEDOWN", plat::VK_NEXT}, {"END", plat::VK_END},       {"HOME", plat::VK_HOME},     {"UP", plat::VK_UP},
+    {"DOWN", plat::VK_DOWN},     {"LEFT", plat::VK_LEFT},     {"RIGHT", plat::VK_RIGHT},
 };
 
 // A "ショートカットキー" key text (already upper case) bound to one row.
@@ -156,7 +190,7 @@ bool IsSafeSubfolder(std::string_view cell) {
     if (cell.size() >= 2 && cell[1] == ':') return false;
     bool any = false;
     std::size_t start = 0;
-    for (std::size_t i = 0;; ) {
+    for (std::size_t i = 0;;) {
         const bool end = i >= cell.size();
         if (end || cell[i] == '\\' || cell[i] == '/') {
             std::string_view part = cell.substr(start, i - start);
@@ -197,7 +231,8 @@ bool CEngine::LoadSettings() {
     g_nFontEffect = 0;
     g_crFontEffect = 0;
     for (int r = 0; r < kQuickCommandCount; ++r)
-        g_aShortcutKeys[r] = SHORTCUT_KEY{static_cast<int>(QUICK_COMMANDS[r].nDefaultKey), QUICK_COMMANDS[r].bDefaultShift};
+        g_aShortcutKeys[r] =
+            SHORTCUT_KEY{static_cast<int>(QUICK_COMMANDS[r].nDefaultKey), QUICK_COMMANDS[r].bDefaultShift};
     m_strSaveFolder = "save\\";
     m_strDefaultFontName = "ＭＳ ゴシック";
     m_strFontName = m_strDefaultFontName;
@@ -334,7 +369,8 @@ bool CEngine::LoadSettings() {
         } else if (item == "禁則文字改行") {
             m_strKinsokuBreak = cell(0);
         } else if (item == "ボイス分類") {
-            if (voiceClasses < static_cast<int>(std::size(m_voiceClasses))) m_voiceClasses[voiceClasses++] = CVoiceClass{cell(0), cell(1)};
+            if (voiceClasses < static_cast<int>(std::size(m_voiceClasses)))
+                m_voiceClasses[voiceClasses++] = CVoiceClass{cell(0), cell(1)};
         } else if (item == "システムボイス分類") {
             if (systemVoiceClasses < static_cast<int>(std::size(m_systemVoiceClasses)))
                 m_systemVoiceClasses[systemVoiceClasses++] = CVoiceClass{cell(0), cell(1)};
@@ -394,10 +430,15 @@ void CEngine::ResetConfig(bool bApply) {
                     int target = j;
                     int64_t value;
                     switch (j) {
-                    case CONFIG_SPEED_CHOICE: target = CONFIG_SPED; value = 50 * k; break;  // 低速 中速 高速
+                    case CONFIG_SPEED_CHOICE:
+                        target = CONFIG_SPED;
+                        value = 50 * k;
+                        break;  // 低速 中速 高速
                     case CONFIG_SPED: value = v; break;
                     case CONFIG_ATSP: value = 120 - v * 120 / 100; break;
-                    case CONFIG_VOL0: case CONFIG_VOL1: case CONFIG_VOL2: value = v * 256 / 100; break;
+                    case CONFIG_VOL0:
+                    case CONFIG_VOL1:
+                    case CONFIG_VOL2: value = v * 256 / 100; break;
                     default: value = k; break;  // the label's index
                     }
                     m_nConfig[target] = ClampToInt(value);
@@ -433,14 +474,16 @@ void CEngine::ResetConfig(bool bApply) {
 void CEngine::CreateFonts() {
     static const int kPercent[5] = {50, 75, 100, 150, 200};
     for (int k = 0; k < 5; ++k)
-        m_pFonts[k].reset(new CGlyphFont(this, m_strFontName, ClampToInt(static_cast<int64_t>(m_nFontSize) * kPercent[k] / 100)));
+        m_pFonts[k].reset(
+            new CGlyphFont(this, m_strFontName, ClampToInt(static_cast<int64_t>(m_nFontSize) * kPercent[k] / 100)));
 }
 
 std::string CEngine::GetParameter(std::string_view item, std::string_view def) const {
     const int I = m_settings.FindColumn(kItemColumn);
     const int P = m_settings.FindColumn(kParameterColumn);
     for (int r = 0; r < m_settings.GetRowCount(); ++r)
-        if (m_settings.GetCell(r, I) == item) return P < 0 ? std::string(def) : m_settings.GetCell(r, P, std::string(def));
+        if (m_settings.GetCell(r, I) == item)
+            return P < 0 ? std::string(def) : m_settings.GetCell(r, P, std::string(def));
     return std::string(def);
 }
 
@@ -454,15 +497,12 @@ std::string CEngine::GetSubParameter(std::string_view item, std::string_view sub
     return std::string(def);
 }
 
-bool CEngine::IsParameterOn(std::string_view item, bool def) const {
-    return GetParameter(item, def ? kOn : "") == kOn;
-}
+bool CEngine::IsParameterOn(std::string_view item, bool def) const { return GetParameter(item, def ? kOn : "") == kOn; }
 
 CCsvTable* CEngine::GetListTable(int n) { return n >= 0 && n < kListTableCount ? &m_lists[n] : nullptr; }
 
 int CEngine::GetUnlockFlags(int n, int row) const {
-    if (n < 0 || n >= kListTableCount || row < 0 || static_cast<std::size_t>(row) >= m_unlockFlags[n].size())
-        return 0;
+    if (n < 0 || n >= kListTableCount || row < 0 || static_cast<std::size_t>(row) >= m_unlockFlags[n].size()) return 0;
     return m_unlockFlags[n][static_cast<std::size_t>(row)];
 }
 

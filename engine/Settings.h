@@ -6,11 +6,11 @@
 
 // ---- process-wide values set by the settings load (defaults in comments) ----
 // (g_nScreenWidth and g_nScreenHeight, 800 x 600, belong to the display.)
-extern int g_nLayerCount;         // 7: the background and six character layers
-extern int g_nSaveFileCount;      // 100
-extern int g_nFadeFrames;         // 30, never below 1
-extern int g_nDialogFadeFrames;   // 20, never below 1
-extern int g_nWindowFadeFrames;   // 10, never below 1
+extern int g_nLayerCount;        // 7: the background and six character layers
+extern int g_nSaveFileCount;     // 100
+extern int g_nFadeFrames;        // 30, never below 1
+extern int g_nDialogFadeFrames;  // 20, never below 1
+extern int g_nWindowFadeFrames;  // 10, never below 1
 
 // Bounds for the values that size buffers: a setting outside them is refused
 // (the value before it stays).
@@ -60,8 +60,8 @@ enum ConfigRow : int {
     CONFIG_NAME = 15,
     CONFIG_VOICE_CLASSES = 16,
     CONFIG_FONT = 17,
-    CONFIG_SWITCH0 = 18,      // 18-21: the integer variables CONFIG_SWITCH0-3
-    CONFIG_VOICE0 = 22,       // 22-53: bit (row - 22) of m_dwVoiceMask
+    CONFIG_SWITCH0 = 18,  // 18-21: the integer variables CONFIG_SWITCH0-3
+    CONFIG_VOICE0 = 22,   // 22-53: bit (row - 22) of m_dwVoiceMask
 };
 // Rows from 0 to this one can be preset by "コンフィグ" setting rows.
 constexpr int kLastPresetConfigRow = CONFIG_VIBR;

@@ -75,9 +75,7 @@ bool CEngine::IsSoundPlaying(int channel) {
     return stream && stream->IsPlaying();
 }
 
-bool CEngine::IsSoundFadingOut(int channel) {
-    return IsChannel(channel) && m_channels[channel].m_nFadeOutLength != 0;
-}
+bool CEngine::IsSoundFadingOut(int channel) { return IsChannel(channel) && m_channels[channel].m_nFadeOutLength != 0; }
 
 void CEngine::PlaySoundFile(const char* file, int channel, bool bLoop, bool bWait, int fadeInTicks, int volume,
                             bool bLogVoice) {
@@ -191,8 +189,8 @@ void CEngine::StepSoundFades(int ticks) {
     for (int i = 0; i < kSoundChannels; ++i) {
         StepChannelFades(
             m_channels[i], ticks, m_strPendingFile[i],
-            [&](const std::string& file, bool loop) { StartStream(file.c_str(), i, loop); },
-            [&] { StopStream(i); }, [&] { ApplyVolume(i); });
+            [&](const std::string& file, bool loop) { StartStream(file.c_str(), i, loop); }, [&] { StopStream(i); },
+            [&] { ApplyVolume(i); });
     }
 }
 
@@ -219,7 +217,7 @@ void CEngine::StartStream(const char* file, int channel, bool bLoop) {
         std::unique_ptr<CStreamBuffer> stream;
         // The decoder passes to the stream; when no stream can be made it is deleted there.
         const HRESULT hr = m_pSoundDevice->CreateStreamBuffer(&stream, std::move(decoder), kStreamFlags, kStreamBlocks,
-                                                             blockBytes, EventHandle{&m_hStreamEvents, channel});
+                                                              blockBytes, EventHandle{&m_hStreamEvents, channel});
         // A format the device cannot play (a rate of 0, 24-bit or float
         // samples) is a file that cannot be opened, not silence without a word.
         if (Failed(hr)) {
@@ -245,7 +243,9 @@ void CEngine::StopStream(int channel) {
     if (m_channels[channel].m_pStream) m_channels[channel].m_pStream->Stop();
 }
 
-int ChannelVolumeRow(int channel) { return channel >= 0 && channel < kSoundChannels ? CHANNEL_VOLUME_ROW[channel] : -1; }
+int ChannelVolumeRow(int channel) {
+    return channel >= 0 && channel < kSoundChannels ? CHANNEL_VOLUME_ROW[channel] : -1;
+}
 
 void CEngine::ApplyVolume(int channel) {
     if (!IsChannel(channel) || !m_pSoundDevice) return;

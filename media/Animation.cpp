@@ -28,9 +28,7 @@ constexpr double kDegreesToRadians = 0.017453292519943278;
 // cannot overflow.
 constexpr int64_t kCoordLimit = INT_MAX / 4;
 
-int ClampToInt(int64_t v) {
-    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
-}
+int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 int ClampCoord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kCoordLimit, kCoordLimit)); }
 
@@ -55,8 +53,7 @@ RECT ScreenRect() { return RECT{0, 0, g_nScreenWidth, g_nScreenHeight}; }
 bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (IsEmptyRect(r)) return RECT{0, 0, 0, 0};
     return r;
 }
@@ -275,9 +272,8 @@ void CAnimation::LoadMask(const std::string& path) {
     m_mask.m_nHeight = bitmap.height;
     m_mask.m_colors.resize(bitmap.pixels.size());
     // Pixels B, G, R, A (0xAARRGGBB) become COLORREF values 0x00BBGGRR.
-    std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), m_mask.m_colors.begin(), [](uint32_t p) {
-        return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
-    });
+    std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), m_mask.m_colors.begin(),
+                   [](uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); });
 }
 
 // ---- placement ----
@@ -422,8 +418,7 @@ const CAnimFrame* CAnimation::FindFrame(int time) const {
     // Modulo the whole total, not the loop length: after the last frame the
     // last frame stays m_nLoopStart ticks more before the loop repeats.  A
     // total of 0 or less has nothing to wrap.
-    if (m_nLoopStart >= 0 && t > m_nLoopStart && m_nTotalTime > 0)
-        t = m_nLoopStart + (t - m_nLoopStart) % m_nTotalTime;
+    if (m_nLoopStart >= 0 && t > m_nLoopStart && m_nTotalTime > 0) t = m_nLoopStart + (t - m_nLoopStart) % m_nTotalTime;
     for (size_t i = 0; i + 1 < m_frames.size(); ++i) {
         t -= m_frames[i].m_nTime;
         if (t < 0) return &m_frames[i];
@@ -456,8 +451,7 @@ RECT CAnimation::StillScreenRect() const {
     RECT r = m_pStillImage->m_rcOpaque;
     // A zoomed or turned picture is drawn mirrored about its whole width (at
     // zoom 1 only the opaque part is flipped in place, which keeps its box).
-    const bool wholeMirrored = (m_nFlags & ANM_FLAG_MIRROR) &&
-                               (m_fZoomX != 1.0f || m_fZoomY != 1.0f || m_nAngle != 0);
+    const bool wholeMirrored = (m_nFlags & ANM_FLAG_MIRROR) && (m_fZoomX != 1.0f || m_fZoomY != 1.0f || m_nAngle != 0);
     if (wholeMirrored) {
         const int w = m_pStillImage->m_nOrigWidth;
         r = RECT{w - r.right, r.top, w - r.left, r.bottom};
@@ -525,8 +519,7 @@ void CAnimation::Draw(int dx, int dy, ARGB color, int mouthCell, int speakerId, 
             ForEachPlacement(x, y, [&](float x0, float y0) {
                 float a = x0, b = x0 + zw;
                 if (mirrored) std::swap(a, b);
-                m_pDisplay->DrawLayerEffect(picture, this, m_nLayer, a, y0, b, y0 + zh, 0, 0, pw, ph, color,
-                                            tagged);
+                m_pDisplay->DrawLayerEffect(picture, this, m_nLayer, a, y0, b, y0 + zh, 0, 0, pw, ph, color, tagged);
             });
         } else if (m_fZoomX != 1.0f || m_fZoomY != 1.0f || m_nAngle != 0) {
             float a = x, b = x + zw;
@@ -538,8 +531,8 @@ void CAnimation::Draw(int dx, int dy, ARGB color, int mouthCell, int speakerId, 
             if (IsEmptyRect(r)) return;
             float a = x + r.left, b = x + r.right;
             if (mirrored) std::swap(a, b);
-            m_pDisplay->DrawLayerEffect(picture, this, m_nLayer, a, y + r.top, b, y + r.bottom, r.left, r.top,
-                                        r.right, r.bottom, color, tagged);
+            m_pDisplay->DrawLayerEffect(picture, this, m_nLayer, a, y + r.top, b, y + r.bottom, r.left, r.top, r.right,
+                                        r.bottom, color, tagged);
         }
         return;
     }
@@ -569,7 +562,8 @@ void CAnimation::Draw(int dx, int dy, ARGB color, int mouthCell, int speakerId, 
         const int sy0 = ClampCoord(s.m_nSrcY + static_cast<int64_t>(cell) * s.m_nOffsetY);
         const int sx1 = ClampCoord(static_cast<int64_t>(sx0) + s.m_nWidth);
         const int sy1 = ClampCoord(static_cast<int64_t>(sy0) + s.m_nHeight);
-        float ax = static_cast<float>(s.m_nDestX), bx = static_cast<float>(static_cast<int64_t>(s.m_nDestX) + s.m_nWidth);
+        float ax = static_cast<float>(s.m_nDestX),
+              bx = static_cast<float>(static_cast<int64_t>(s.m_nDestX) + s.m_nWidth);
         if (mirrored) {
             ax = static_cast<float>(static_cast<int64_t>(m_nWidth) - s.m_nDestX);
             bx = static_cast<float>(static_cast<int64_t>(m_nWidth) - s.m_nDestX - s.m_nWidth);
@@ -626,8 +620,8 @@ void CAnimation::HitTest(int x, int y) {
         if (m_nFlags & ANM_FLAG_MIRROR) {
             // The column drawn at the point: the mirror of the drawing itself,
             // exact at both edges.
-            const bool flippedInPlace = m_pStillImage && !(m_nFlags & ANM_FLAG_TILE) && m_fZoomX == 1.0f &&
-                                        m_fZoomY == 1.0f && m_nAngle == 0;
+            const bool flippedInPlace =
+                m_pStillImage && !(m_nFlags & ANM_FLAG_TILE) && m_fZoomX == 1.0f && m_fZoomY == 1.0f && m_nAngle == 0;
             if (flippedInPlace) {
                 const RECT& r = m_pStillImage->m_rcOpaque;
                 mx = static_cast<int64_t>(r.left) + r.right - 1 - rx;
@@ -690,13 +684,12 @@ bool CAnimation::Restore(CFile& file) {
         return true;
     }
     int32_t loop = 0;
-    const bool ok =
-        ReadComplementedInt(file, m_nMotionStartX) && ReadComplementedInt(file, m_nMotionStartY) &&
-        ReadComplementedInt(file, m_nMotionEndX) && ReadComplementedInt(file, m_nMotionEndY) &&
-        ReadComplementedFloat(file, m_fZoomStartX) && ReadComplementedFloat(file, m_fZoomStartY) &&
-        ReadComplementedFloat(file, m_fZoomEndX) && ReadComplementedFloat(file, m_fZoomEndY) &&
-        ReadComplementedInt(file, m_nAngleStart) && ReadComplementedInt(file, m_nAngleEnd) &&
-        ReadComplementedInt(file, m_nMotionElapsed) && ReadComplementedInt(file, loop);
+    const bool ok = ReadComplementedInt(file, m_nMotionStartX) && ReadComplementedInt(file, m_nMotionStartY) &&
+                    ReadComplementedInt(file, m_nMotionEndX) && ReadComplementedInt(file, m_nMotionEndY) &&
+                    ReadComplementedFloat(file, m_fZoomStartX) && ReadComplementedFloat(file, m_fZoomStartY) &&
+                    ReadComplementedFloat(file, m_fZoomEndX) && ReadComplementedFloat(file, m_fZoomEndY) &&
+                    ReadComplementedInt(file, m_nAngleStart) && ReadComplementedInt(file, m_nAngleEnd) &&
+                    ReadComplementedInt(file, m_nMotionElapsed) && ReadComplementedInt(file, loop);
     // A motion cut short by the end of the record is dropped, not half-run.
     m_nMotionDuration = ok ? duration : 0;
     m_bMotionLoop = ok && loop != 0;

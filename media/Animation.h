@@ -57,8 +57,8 @@ struct CAnimSprite {
     int m_nOffsetX = 0, m_nOffsetY = 0;  // OFFSET: step from one cell to the next
     CImageBuffer* m_pImage = nullptr;    // from the animation's cache, not owned
     int m_nType = ANM_SPRITE_NORMAL;
-    int m_nAlpha = 256;                  // 0..256, 256 = opaque
-    int m_nId = 0;                       // ID
+    int m_nAlpha = 256;  // 0..256, 256 = opaque
+    int m_nId = 0;       // ID
 };
 
 struct CAnimFrame {
@@ -81,8 +81,7 @@ class CAnimation {
 public:
     // All members cleared (zoom 1, no loop, filter 0), then Load(path) and
     // LoadMask(maskPath).  Either path may be empty.
-    CAnimation(CDisplay* display, int layer, const std::string& path, const std::string& maskPath,
-               int userValue);
+    CAnimation(CDisplay* display, int layer, const std::string& path, const std::string& maskPath, int userValue);
     ~CAnimation();
     CAnimation(const CAnimation&) = delete;
     CAnimation& operator=(const CAnimation&) = delete;
@@ -108,8 +107,8 @@ public:
     // The default of the display's per-picture hook: the picture at its place,
     // turned by the animation's angle about its centre (clockwise on the
     // screen for positive angles).  A mirrored rectangle (x0 > x1) draws too.
-    static void DrawRotatedImage(CAnimation* animation, CImageBuffer* picture, int layer, float x0, float y0,
-                                 float x1, float y1, int sx0, int sy0, int sx1, int sy1, ARGB color);
+    static void DrawRotatedImage(CAnimation* animation, CImageBuffer* picture, int layer, float x0, float y0, float x1,
+                                 float y1, int sx0, int sy0, int sx1, int sy1, ARGB color);
 
     // Marks what the animation covers at its current time.
     void MarkDirty();
@@ -156,8 +155,8 @@ public:
     int m_nAngleStart = 0, m_nAngleEnd = 0;
     int m_nFlags = 0;  // ANM_FLAG_MIRROR, ANM_FLAG_TILE
     bool m_bMotionLoop = false;
-    int m_nLayer = -1;      // handed to the display's hooks; -1 outside the layers
-    int m_nUserValue = 0;   // kept in the save record (a layer picture's priority)
+    int m_nLayer = -1;     // handed to the display's hooks; -1 outside the layers
+    int m_nUserValue = 0;  // kept in the save record (a layer picture's priority)
     int m_nColorFilter = 0;
     std::string m_strAnmPath, m_strMaskPath;
     int m_nTime = 0;        // current time in ticks

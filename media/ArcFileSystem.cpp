@@ -239,8 +239,7 @@ bool CArcFileSystem::Exists(std::string_view path) {
 
 void CArcFileSystem::LogArchives() {
     WriteLog("\nアーカイブ\n");
-    for (const auto& a : m_archives)
-        WriteLog("%s %lldB\n", a->m_strPath.c_str(), static_cast<long long>(a->m_nLength));
+    for (const auto& a : m_archives) WriteLog("%s %lldB\n", a->m_strPath.c_str(), static_cast<long long>(a->m_nLength));
 }
 
 CArcFileSystem* GetArcFileSystem() {

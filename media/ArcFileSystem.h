@@ -38,7 +38,7 @@ public:
     std::string m_strPrefix;  // folder prefix, upper case
     // upper-case name -> entry
     std::unordered_map<std::string, ARC_ENTRY, ArcNameHash, std::equal_to<>> m_entries;
-    uint64_t m_nLength = 0;   // archive file length in bytes
+    uint64_t m_nLength = 0;  // archive file length in bytes
 };
 
 class CArcFileSystem {

@@ -102,17 +102,13 @@ bool CArcWriter::Add(std::string_view name, const uint8_t* data, size_t size, Ar
     if (storage == ArcStorage::Auto) storage = ChooseArcStorage(name, data, size);
     Member m{std::string(name), {}, static_cast<uint32_t>(size)};
     switch (storage) {
-    case ArcStorage::Lzss:
-        m.stored = LzssEncode(data, size);
-        break;
+    case ArcStorage::Lzss: m.stored = LzssEncode(data, size); break;
     case ArcStorage::Complemented:
         m.stored.resize(size);
         for (size_t i = 0; i < size; ++i) m.stored[i] = static_cast<uint8_t>(~data[i]);
         break;
     case ArcStorage::Verbatim:
-    case ArcStorage::Auto:
-        m.stored.assign(data, data + size);
-        break;
+    case ArcStorage::Auto: m.stored.assign(data, data + size); break;
     }
     m_members.push_back(std::move(m));
     return true;

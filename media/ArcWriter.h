@@ -32,10 +32,8 @@ public:
     // archive's prefix folder).  false when the name is longer than 255 bytes
     // or the data larger than 4 GB.  Equal names may be added; the reader
     // keeps the later one.
-    bool Add(std::string_view name, const uint8_t* data, size_t size,
-             ArcStorage storage = ArcStorage::Auto);
-    bool Add(std::string_view name, const std::vector<uint8_t>& data,
-             ArcStorage storage = ArcStorage::Auto) {
+    bool Add(std::string_view name, const uint8_t* data, size_t size, ArcStorage storage = ArcStorage::Auto);
+    bool Add(std::string_view name, const std::vector<uint8_t>& data, ArcStorage storage = ArcStorage::Auto) {
         return Add(name, data.data(), data.size(), storage);
     }
     bool Add(std::string_view name, std::string_view text, ArcStorage storage = ArcStorage::Auto) {

@@ -132,15 +132,15 @@ void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span) {
     const int16_t* s = span.step;
     auto next = [](int16_t x, int16_t step, int n) { return Wrap16(x + step * n); };
     const short kFixed = 255 * 128;
-    __m128i colour0 = _mm_set_epi16(kFixed, next(v[2], s[2], 1), next(v[1], s[1], 1), next(v[0], s[0], 1),
-                                    kFixed, v[2], v[1], v[0]);
-    __m128i colour1 = _mm_set_epi16(kFixed, next(v[2], s[2], 3), next(v[1], s[1], 3), next(v[0], s[0], 3),
-                                    kFixed, next(v[2], s[2], 2), next(v[1], s[1], 2), next(v[0], s[0], 2));
+    __m128i colour0 =
+        _mm_set_epi16(kFixed, next(v[2], s[2], 1), next(v[1], s[1], 1), next(v[0], s[0], 1), kFixed, v[2], v[1], v[0]);
+    __m128i colour1 = _mm_set_epi16(kFixed, next(v[2], s[2], 3), next(v[1], s[1], 3), next(v[0], s[0], 3), kFixed,
+                                    next(v[2], s[2], 2), next(v[1], s[1], 2), next(v[0], s[0], 2));
     const short a1 = next(v[3], s[3], 1), a2 = next(v[3], s[3], 2), a3 = next(v[3], s[3], 3);
     __m128i alpha0 = _mm_set_epi16(a1, a1, a1, a1, v[3], v[3], v[3], v[3]);
     __m128i alpha1 = _mm_set_epi16(a3, a3, a3, a3, a2, a2, a2, a2);
-    const __m128i colourStep = _mm_set_epi16(0, Wrap16(s[2] * 4), Wrap16(s[1] * 4), Wrap16(s[0] * 4),
-                                             0, Wrap16(s[2] * 4), Wrap16(s[1] * 4), Wrap16(s[0] * 4));
+    const __m128i colourStep = _mm_set_epi16(0, Wrap16(s[2] * 4), Wrap16(s[1] * 4), Wrap16(s[0] * 4), 0,
+                                             Wrap16(s[2] * 4), Wrap16(s[1] * 4), Wrap16(s[0] * 4));
     const __m128i alphaStep = _mm_set1_epi16(Wrap16(s[3] * 4));
     const __m128i zero = _mm_setzero_si128();
     int i = 0;
@@ -190,8 +190,8 @@ inline __m128i MixLanes(__m128i a, __m128i b, __m128i walo, __m128i wahi, __m128
                                      _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wblo));
     const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), wahi),
                                      _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), wbhi));
-    const __m128i shifted = _mm_packus_epi16(_mm_srl_epi16(lo, _mm_cvtsi32_si128(shift)),
-                                             _mm_srl_epi16(hi, _mm_cvtsi32_si128(shift)));
+    const __m128i shifted =
+        _mm_packus_epi16(_mm_srl_epi16(lo, _mm_cvtsi32_si128(shift)), _mm_srl_epi16(hi, _mm_cvtsi32_si128(shift)));
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     return _mm_or_si128(_mm_andnot_si128(alpha, shifted), _mm_and_si128(alpha, a));
 }
@@ -239,10 +239,10 @@ void RuleSpanSse2(uint32_t* back, const uint32_t* src, const uint8_t* h, int cou
         SpreadWeights(_mm_unpacklo_epi8(hb, zero), hlo, hhi);
         __m128i r = MixLanes(b, s, _mm_sub_epi16(full, hlo), _mm_sub_epi16(full, hhi), hlo, hhi, 8);
         // Per pixel: the byte masks spread to whole pixels.
-        const __m128i keepMask = _mm_unpacklo_epi16(_mm_unpacklo_epi8(keepBytes, keepBytes),
-                                                    _mm_unpacklo_epi8(keepBytes, keepBytes));
-        const __m128i takeMask = _mm_unpacklo_epi16(_mm_unpacklo_epi8(takeBytes, takeBytes),
-                                                    _mm_unpacklo_epi8(takeBytes, takeBytes));
+        const __m128i keepMask =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(keepBytes, keepBytes), _mm_unpacklo_epi8(keepBytes, keepBytes));
+        const __m128i takeMask =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(takeBytes, takeBytes), _mm_unpacklo_epi8(takeBytes, takeBytes));
         r = _mm_or_si128(_mm_andnot_si128(keepMask, r), _mm_and_si128(keepMask, b));
         r = _mm_or_si128(_mm_andnot_si128(takeMask, r), _mm_and_si128(takeMask, s));
         _mm_storeu_si128(p, r);
@@ -254,8 +254,8 @@ void RuleSpanSse2(uint32_t* back, const uint32_t* src, const uint8_t* h, int cou
 #if ENGINE_MIX_AVX2
 // Eight pixels; the unpacks work within each 128-bit half, the pack puts
 // every pixel back in its place.
-__attribute__((target("avx2"))) inline __m256i MixLanes8(__m256i a, __m256i b, __m256i walo, __m256i wahi,
-                                                         __m256i wblo, __m256i wbhi, int shift) {
+__attribute__((target("avx2"))) inline __m256i MixLanes8(__m256i a, __m256i b, __m256i walo, __m256i wahi, __m256i wblo,
+                                                         __m256i wbhi, int shift) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), walo),
                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wblo));
@@ -278,8 +278,7 @@ __attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* back, const uint32_t*
     MixSpanSse2(back + i, other + i, count - i, w);
 }
 
-__attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t* src, const uint8_t* h,
-                                                  int count) {
+__attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i three = _mm_set1_epi8(3), above = _mm_set1_epi8(static_cast<char>(253));
     const __m256i full = _mm256_set1_epi16(256);
@@ -301,7 +300,7 @@ __attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t
         const __m256i b = _mm256_loadu_si256(p);
         // Pixel k's weight in the four 16-bit lanes of pixel k: pixels 0, 1,
         // 4, 5 in the low unpacks' order, 2, 3, 6, 7 in the high ones'.
-        const __m256i h32 = _mm256_cvtepu8_epi32(hb);                  // one pixel per 32-bit lane
+        const __m256i h32 = _mm256_cvtepu8_epi32(hb);                          // one pixel per 32-bit lane
         const __m256i h16 = _mm256_or_si256(h32, _mm256_slli_epi32(h32, 16));  // h h per 32-bit lane
         const __m256i hlo = _mm256_unpacklo_epi32(h16, h16), hhi = _mm256_unpackhi_epi32(h16, h16);
         __m256i r = MixLanes8(b, s, _mm256_sub_epi16(full, hlo), _mm256_sub_epi16(full, hhi), hlo, hhi, 8);
@@ -320,12 +319,12 @@ void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
     if (count <= 0) return;
     switch (CurrentSimdLevel()) {
 #if ENGINE_MIX_AVX2
-        case SimdLevel::kAvx2: MixSpanAvx2(back, other, count, w); return;
+    case SimdLevel::kAvx2: MixSpanAvx2(back, other, count, w); return;
 #endif
 #if defined(__SSE2__)
-        case SimdLevel::kSse2: MixSpanSse2(back, other, count, w); return;
+    case SimdLevel::kSse2: MixSpanSse2(back, other, count, w); return;
 #endif
-        default: MixSpanRef(back, other, count, w); return;
+    default: MixSpanRef(back, other, count, w); return;
     }
 }
 
@@ -333,12 +332,12 @@ void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) 
     if (count <= 0) return;
     switch (CurrentSimdLevel()) {
 #if ENGINE_MIX_AVX2
-        case SimdLevel::kAvx2: RuleSpanAvx2(back, src, h, count); return;
+    case SimdLevel::kAvx2: RuleSpanAvx2(back, src, h, count); return;
 #endif
 #if defined(__SSE2__)
-        case SimdLevel::kSse2: RuleSpanSse2(back, src, h, count); return;
+    case SimdLevel::kSse2: RuleSpanSse2(back, src, h, count); return;
 #endif
-        default: RuleSpanRef(back, src, h, count); return;
+    default: RuleSpanRef(back, src, h, count); return;
     }
 }
 

@@ -85,8 +85,7 @@ size_t BitSetBytes(int32_t bitCount, bool roundUp) {
 
 bool WriteComplementedBitSet(CFile& file, int32_t bitCount, const uint8_t* bytes, bool roundUp) {
     if (bitCount < 0) return false;
-    return WriteComplementedInt(file, bitCount) &&
-           WriteComplemented(file, bytes, BitSetBytes(bitCount, roundUp));
+    return WriteComplementedInt(file, bitCount) && WriteComplemented(file, bytes, BitSetBytes(bitCount, roundUp));
 }
 
 bool ReadComplementedBitSet(CFile& file, int32_t& bitCount, std::vector<uint8_t>& bytes, bool roundUp) {

@@ -35,7 +35,5 @@ bool ReadComplementedFloat(CFile& file, float& value);
 
 // Bit set: the count c, then c / 8 bytes (or (c + 7) / 8 with roundUp).
 // Reading refuses a negative count and a byte run longer than the stream.
-bool WriteComplementedBitSet(CFile& file, int32_t bitCount, const uint8_t* bytes,
-                             bool roundUp = false);
-bool ReadComplementedBitSet(CFile& file, int32_t& bitCount, std::vector<uint8_t>& bytes,
-                            bool roundUp = false);
+bool WriteComplementedBitSet(CFile& file, int32_t bitCount, const uint8_t* bytes, bool roundUp = false);
+bool ReadComplementedBitSet(CFile& file, int32_t& bitCount, std::vector<uint8_t>& bytes, bool roundUp = false);

@@ -89,9 +89,12 @@ int ParseHex(std::string_view text) {
     for (char ch : text) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == 0) break;
-        if (c >= '0' && c <= '9') value = value * 16 + (c - 48);
-        else if (c >= 'A' && c <= 'F') value = value * 16 + (c - 55);
-        else if (c >= 'a' && c <= 'f') value = value * 16 + (c - 87);
+        if (c >= '0' && c <= '9')
+            value = value * 16 + (c - 48);
+        else if (c >= 'A' && c <= 'F')
+            value = value * 16 + (c - 55);
+        else if (c >= 'a' && c <= 'f')
+            value = value * 16 + (c - 87);
     }
     return static_cast<int>(value);
 }

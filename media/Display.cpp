@@ -102,8 +102,8 @@ void CDisplay::ToggleScreenMode() {
     }
 }
 
-void CDisplay::DrawLayerEffect(CImageBuffer* image, CAnimation* animation, int layer, float dx0, float dy0,
-                               float dx1, float dy1, int sx0, int sy0, int sx1, int sy1, ARGB color, bool) {
+void CDisplay::DrawLayerEffect(CImageBuffer* image, CAnimation* animation, int layer, float dx0, float dy0, float dx1,
+                               float dy1, int sx0, int sy0, int sx1, int sy1, ARGB color, bool) {
     // The picture at its place, turned by the animation's angle.
     CAnimation::DrawRotatedImage(animation, image, layer, dx0, dy0, dx1, dy1, sx0, sy0, sx1, sy1, color);
 }
@@ -239,18 +239,13 @@ void CDisplay::Present() {
     // the picture goes out again once a set-up exists.
     if (!m_pDirectDraw) return;
     switch (m_pDirectDraw->TestPresentState()) {
-        case plat::PresentState::Ok:
-            ClearDirty();
-            break;
-        case plat::PresentState::Busy:
-            plat::Get().Clock().Sleep(10);
-            break;
-        case plat::PresentState::Lost:
-            ReleaseDirectDraw();
-            CreateDirectDraw();
-            break;
-        case plat::PresentState::Failed:
-            break;
+    case plat::PresentState::Ok: ClearDirty(); break;
+    case plat::PresentState::Busy: plat::Get().Clock().Sleep(10); break;
+    case plat::PresentState::Lost:
+        ReleaseDirectDraw();
+        CreateDirectDraw();
+        break;
+    case plat::PresentState::Failed: break;
     }
 }
 
@@ -321,8 +316,7 @@ void CDisplay::FillColorRect(RECT rect, ARGB color) {
     }
 }
 
-void CDisplay::FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2, ARGB c0, ARGB c1,
-                            ARGB c2) {
+void CDisplay::FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2, ARGB c0, ARGB c1, ARGB c2) {
     if (m_pDirtySpans.empty() || !m_pBits) return;
     const float xs[3] = {x0, x1, x2};
     const float ys[3] = {y0, y1, y2};
@@ -348,8 +342,8 @@ void CDisplay::FillTriangle(float x0, float y0, float x1, float y1, float x2, fl
             span.value[k] = blend::Wrap16(TruncToInt(128.0f * planes[k].At(fx, fy)));
             span.step[k] = step[k];
         }
-        blend::ShadeSpanFast(m_pBits + static_cast<size_t>(row) * static_cast<size_t>(m_nWidth) + first,
-                             end - first, span);
+        blend::ShadeSpanFast(m_pBits + static_cast<size_t>(row) * static_cast<size_t>(m_nWidth) + first, end - first,
+                             span);
     });
 }
 
@@ -367,8 +361,8 @@ void CDisplay::FillMesh(const MESH_VERTEX* vertices, int columns, int rows) {
     }
 }
 
-void CDisplay::FillGradientRect(int left, int top, int right, int bottom, ARGB topLeft, ARGB topRight,
-                                ARGB bottomRight, ARGB bottomLeft) {
+void CDisplay::FillGradientRect(int left, int top, int right, int bottom, ARGB topLeft, ARGB topRight, ARGB bottomRight,
+                                ARGB bottomLeft) {
     const float l = static_cast<float>(left), t = static_cast<float>(top);
     const float r = static_cast<float>(right), b = static_cast<float>(bottom);
     FillTriangle(l, t, r, t, r, b, topLeft, topRight, bottomRight);

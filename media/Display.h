@@ -27,7 +27,7 @@ constexpr int kMaxScreenSide = 8192;
 typedef uint32_t ARGB;  // drawing colour: alpha in the top byte, then red, green, blue
 
 struct DIRTY_SPAN {
-    int left;   // half-open run [left, right); clean when right <= left
+    int left;  // half-open run [left, right); clean when right <= left
     int right;
 };
 
@@ -63,9 +63,8 @@ public:
     // Draws one picture of an animation; tag is true for the incoming side of
     // a layer transition.  The default draws the picture at its place, turned
     // by the animation's angle.
-    virtual void DrawLayerEffect(CImageBuffer* image, CAnimation* animation, int layer,
-                                 float dx0, float dy0, float dx1, float dy1,
-                                 int sx0, int sy0, int sx1, int sy1, ARGB color, bool tag);
+    virtual void DrawLayerEffect(CImageBuffer* image, CAnimation* animation, int layer, float dx0, float dy0, float dx1,
+                                 float dy1, int sx0, int sy0, int sx1, int sy1, ARGB color, bool tag);
     // Called by the animation hit test with the click-mask colour (0x00BBGGRR)
     // under the mouse; empty here.
     virtual void PickRegionByColor(uint32_t color, int layer);
@@ -108,8 +107,8 @@ public:
     void FillTriangle(float x0, float y0, float x1, float y1, float x2, float y2, ARGB c0, ARGB c1, ARGB c2);
     // A grid of rows x columns vertices, row by row; two triangles per cell.
     void FillMesh(const MESH_VERTEX* vertices, int columns, int rows);
-    void FillGradientRect(int left, int top, int right, int bottom, ARGB topLeft, ARGB topRight,
-                          ARGB bottomRight, ARGB bottomLeft);
+    void FillGradientRect(int left, int top, int right, int bottom, ARGB topLeft, ARGB topRight, ARGB bottomRight,
+                          ARGB bottomLeft);
 
     // printf-style message box with the caption "error" and an OK button
     // (at most 259 bytes of text).
@@ -124,10 +123,10 @@ public:
     int m_nWidth, m_nHeight;                // the screen size taken at CreateDisplay
     std::vector<uint32_t> m_hBackBitmap;    // the back buffer's pixels
     plat::IWindow* m_hDisplayWnd;           // the main window
-    bool m_bVisible;  // set up and not minimised; frames are skipped while false
-    bool m_bReady;    // set up; frames are skipped while false
-    bool m_bWindowed; // true: normal window; false: full screen
-    bool m_bMMX;      // the processor reports MMX (logged; one blend arithmetic serves every machine)
+    bool m_bVisible;                        // set up and not minimised; frames are skipped while false
+    bool m_bReady;                          // set up; frames are skipped while false
+    bool m_bWindowed;                       // true: normal window; false: full screen
+    bool m_bMMX;        // the processor reports MMX (logged; one blend arithmetic serves every machine)
     uint32_t* m_pBits;  // drawing target: B, G, R, A per pixel, rows top-down, m_nWidth per row
 
 private:
@@ -138,7 +137,8 @@ private:
 // Sends drawing to another buffer for the lifetime of the object.
 class CDrawTargetScope {
 public:
-    CDrawTargetScope(CDisplay& display, uint32_t* bits) : m_display(display), m_pPrevious(display.SetDrawTarget(bits)) {}
+    CDrawTargetScope(CDisplay& display, uint32_t* bits)
+        : m_display(display), m_pPrevious(display.SetDrawTarget(bits)) {}
     ~CDrawTargetScope() { m_display.SetDrawTarget(m_pPrevious); }
     CDrawTargetScope(const CDrawTargetScope&) = delete;
     CDrawTargetScope& operator=(const CDrawTargetScope&) = delete;

@@ -1,8 +1,8 @@
 #include "media/File.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "media/HostPath.h"
 
@@ -65,8 +65,7 @@ bool COwnedMemFile::Seek(uint64_t pos) {
 
 CLooseFile::CLooseFile(FILE* file) : m_pFile(file) {
     struct stat st;
-    if (m_pFile && fstat(fileno(m_pFile), &st) == 0 && st.st_size > 0)
-        m_nLength = static_cast<uint64_t>(st.st_size);
+    if (m_pFile && fstat(fileno(m_pFile), &st) == 0 && st.st_size > 0) m_nLength = static_cast<uint64_t>(st.st_size);
 }
 
 CLooseFile::~CLooseFile() {

@@ -76,8 +76,7 @@ protected:
 // A read-only memory file over an extracted member; it owns the buffer.
 class COwnedMemFile : public CFile {
 public:
-    COwnedMemFile(std::unique_ptr<uint8_t[]> data, size_t size)
-        : m_pData(std::move(data)), m_nSize(size) {}
+    COwnedMemFile(std::unique_ptr<uint8_t[]> data, size_t size) : m_pData(std::move(data)), m_nSize(size) {}
 
     size_t Read(void* dst, size_t n) override;
     bool Seek(uint64_t pos) override;

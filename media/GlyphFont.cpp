@@ -53,10 +53,14 @@ void CGlyphFont::ResetCache() {
 
 void CGlyphFont::Unlink(int cell) {
     GLYPH_CELL& c = m_cells[cell];
-    if (c.prev != GLYPH_CELL::kNone) m_cells[c.prev].next = c.next;
-    else m_nHead = c.next;
-    if (c.next != GLYPH_CELL::kNone) m_cells[c.next].prev = c.prev;
-    else m_nTail = c.prev;
+    if (c.prev != GLYPH_CELL::kNone)
+        m_cells[c.prev].next = c.next;
+    else
+        m_nHead = c.next;
+    if (c.next != GLYPH_CELL::kNone)
+        m_cells[c.next].prev = c.prev;
+    else
+        m_nTail = c.prev;
     c.prev = c.next = GLYPH_CELL::kNone;
 }
 
@@ -165,7 +169,8 @@ void CGlyphFont::DrawString(int x, int y, std::string_view text, ARGB color) {
             const int cell = GetGlyphCell(code);
             const int sx = (cell % m_nCellsPerRow) * m_nSize, sy = (cell / m_nCellsPerRow) * m_nSize;
             for (int k = 0; k < count; ++k) {
-                const float fx = static_cast<float>(cx + offsets[k].dx), fy = static_cast<float>(int64_t(y) + offsets[k].dy);
+                const float fx = static_cast<float>(cx + offsets[k].dx),
+                            fy = static_cast<float>(int64_t(y) + offsets[k].dy);
                 m_pCache->DrawQuad(fx, fy, fx + static_cast<float>(m_nSize), fy + static_cast<float>(m_nSize), sx, sy,
                                    sx + m_nSize, sy + m_nSize, c, 0);
             }

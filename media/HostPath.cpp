@@ -82,8 +82,7 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
 // The UTF-8 form of a CP932 component, or empty when it does not convert
 // exactly (a lone lead byte, a code with no mapping).
 std::string Utf8Form(const std::string& cp932) {
-    bool ascii = std::all_of(cp932.begin(), cp932.end(),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bool ascii = std::all_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) return cp932;
     std::string utf8 = codec::Cp932ToUtf8(cp932);
     if (utf8.empty() || codec::Utf8ToCp932(utf8) != cp932) return std::string();
@@ -363,8 +362,7 @@ bool GetFileTime(std::string_view dataPath, std::time_t& seconds) {
 bool GetFileSize(std::string_view dataPath, uint64_t& size) {
     std::string host;
     struct stat st;
-    if (!MapExisting(dataPath, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    if (!MapExisting(dataPath, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
 }

@@ -62,8 +62,8 @@ bool GetFileSize(std::string_view dataPath, uint64_t& size);
 
 // Reads a whole file; false when missing, unreadable or larger than maxSize.
 // mtime, when given, receives the last-write time of the file read.
-bool ReadWholeFile(std::string_view dataPath, std::vector<uint8_t>& out,
-                   uint64_t maxSize = UINT64_MAX, std::time_t* mtime = nullptr);
+bool ReadWholeFile(std::string_view dataPath, std::vector<uint8_t>& out, uint64_t maxSize = UINT64_MAX,
+                   std::time_t* mtime = nullptr);
 // Writes a whole file atomically: a temporary file in the same folder is
 // written, flushed to disk and renamed over the target.  On any failure the
 // temporary file is removed, the old file stays as it was, and false.

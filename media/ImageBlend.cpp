@@ -17,7 +17,9 @@ namespace {
 
 SimdLevel g_level = BestSimdLevel();
 
-inline int TintedByte(uint32_t pixel, int shift, uint32_t t) { return static_cast<int>(((pixel >> shift) & 0xFF) * t >> 7); }
+inline int TintedByte(uint32_t pixel, int shift, uint32_t t) {
+    return static_cast<int>(((pixel >> shift) & 0xFF) * t >> 7);
+}
 
 #if ENGINE_BLEND_SSE2
 // Four pixels at a time: the weights are the high words of 32 x 32-bit
@@ -33,9 +35,9 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
     const __m128i seven = _mm_set1_epi32(7);
     const __m128i full = _mm_set1_epi32(128);
     const bool tinted = !tint.IsIdentity();
-    const __m128i tintv = _mm_set_epi16(128, static_cast<short>(tint.r), static_cast<short>(tint.g),
-                                        static_cast<short>(tint.b), 128, static_cast<short>(tint.r),
-                                        static_cast<short>(tint.g), static_cast<short>(tint.b));
+    const __m128i tintv =
+        _mm_set_epi16(128, static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b), 128,
+                      static_cast<short>(tint.r), static_cast<short>(tint.g), static_cast<short>(tint.b));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -63,8 +65,8 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
                 continue;
             }
         }
-        const __m128i w16 = _mm_packs_epi32(w, w);               // w0 w1 w2 w3 w0 w1 w2 w3
-        const __m128i w16pairs = _mm_unpacklo_epi16(w16, w16);   // w0 w0 w1 w1 w2 w2 w3 w3
+        const __m128i w16 = _mm_packs_epi32(w, w);              // w0 w1 w2 w3 w0 w1 w2 w3
+        const __m128i w16pairs = _mm_unpacklo_epi16(w16, w16);  // w0 w0 w1 w1 w2 w2 w3 w3
         const __m128i wlo = _mm_unpacklo_epi32(w16pairs, w16pairs);
         const __m128i whi = _mm_unpackhi_epi32(w16pairs, w16pairs);
         const __m128i d = _mm_loadu_si128(dp);
@@ -97,8 +99,8 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
 // packs work within each 128-bit half, so pixels 0, 1, 4, 5 meet the low
 // halves' weights and 2, 3, 6, 7 the high ones, and the pack puts every
 // pixel back in its place.
-__attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t e,
-                                                   Tint tint, bool additive) {
+__attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint,
+                                                   bool additive) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ev = _mm256_set1_epi32(static_cast<int>(e));
     const __m256i highMask = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
@@ -190,18 +192,12 @@ void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint,
     if (n <= 0 || e == 0) return;
     switch (g_level) {
 #if ENGINE_BLEND_AVX2
-        case SimdLevel::kAvx2:
-            BlendSpanAvx2(dst, src, n, e, tint, additive);
-            return;
+    case SimdLevel::kAvx2: BlendSpanAvx2(dst, src, n, e, tint, additive); return;
 #endif
 #if ENGINE_BLEND_SSE2
-        case SimdLevel::kSse2:
-            BlendSpanSse2(dst, src, n, e, tint, additive);
-            return;
+    case SimdLevel::kSse2: BlendSpanSse2(dst, src, n, e, tint, additive); return;
 #endif
-        default:
-            BlendSpanRef(dst, src, n, e, tint, additive);
-            return;
+    default: BlendSpanRef(dst, src, n, e, tint, additive); return;
     }
 }
 

@@ -9,10 +9,10 @@
 #include "media/ImageLoad.h"
 
 const COLOR_FILTER COLOR_FILTERS[4] = {
-    {{256, 0, 0, 0}, {0, 256, 0, 0}, {0, 0, 256, 0}},          // NONE
-    {{85, 85, 85, 0}, {85, 85, 85, 0}, {85, 85, 85, 0}},       // MONOCHROME
-    {{120, 88, 88, 0}, {72, 104, 72, 0}, {64, 64, 96, 0}},     // SEPIA
-    {{-256, 0, 0, 255}, {0, -256, 0, 255}, {0, 0, -256, 255}}, // NEGATIVE
+    {{256, 0, 0, 0}, {0, 256, 0, 0}, {0, 0, 256, 0}},           // NONE
+    {{85, 85, 85, 0}, {85, 85, 85, 0}, {85, 85, 85, 0}},        // MONOCHROME
+    {{120, 88, 88, 0}, {72, 104, 72, 0}, {64, 64, 96, 0}},      // SEPIA
+    {{-256, 0, 0, 255}, {0, -256, 0, 255}, {0, 0, -256, 255}},  // NEGATIVE
 };
 
 CImageBuffer::CImageBuffer(CDisplay* display, const std::string& path, float zoom) : m_pDisplay(display) {
@@ -93,7 +93,9 @@ void CImageBuffer::Resample(float zoom) {
         out.resize(static_cast<size_t>(newW) * newH);
         const int64_t t = static_cast<int64_t>(65536.0f / zoom);
         // Source columns and weights for one axis: p = t/2 + 32768 + k t in 16.16.
-        struct Tap { int i0, i1, f; };
+        struct Tap {
+            int i0, i1, f;
+        };
         auto taps = [t](int count, int size) {
             std::vector<Tap> v(count);
             for (int k = 0; k < count; ++k) {
@@ -118,8 +120,9 @@ void CImageBuffer::Resample(float zoom) {
                 const uint32_t s00 = row0[c.i0], s01 = row0[c.i1], s10 = row1[c.i0], s11 = row1[c.i1];
                 uint32_t o = 0;
                 for (int k = 0; k < 32; k += 8) {
-                    const uint32_t v = (((s00 >> k) & 255) * w00 + ((s01 >> k) & 255) * w01 +
-                                        ((s10 >> k) & 255) * w10 + ((s11 >> k) & 255) * w11) >> 16;
+                    const uint32_t v = (((s00 >> k) & 255) * w00 + ((s01 >> k) & 255) * w01 + ((s10 >> k) & 255) * w10 +
+                                        ((s11 >> k) & 255) * w11) >>
+                                       16;
                     o |= v << k;
                 }
                 out[static_cast<size_t>(y) * newW + x] = o;

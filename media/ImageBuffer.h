@@ -75,12 +75,12 @@ public:
 
     // ---- members, in declaration order ----
     CDisplay* m_pDisplay = nullptr;
-    std::vector<uint32_t> m_pPixels;  // m_nWidth x m_nHeight; empty when nothing loaded
-    int m_nWidth = 0, m_nHeight = 0;  // current size (after the zoom)
+    std::vector<uint32_t> m_pPixels;          // m_nWidth x m_nHeight; empty when nothing loaded
+    int m_nWidth = 0, m_nHeight = 0;          // current size (after the zoom)
     int m_nOrigWidth = 0, m_nOrigHeight = 0;  // size before the zoom: the drawn size
-    RECT m_rcOpaque{};                // box of pixels with alpha above 3, unzoomed
+    RECT m_rcOpaque{};                        // box of pixels with alpha above 3, unzoomed
     float m_fZoom = 1.0f;
-    bool m_bOpaque = true;            // every alpha is 252 or more: Blit may copy
+    bool m_bOpaque = true;              // every alpha is 252 or more: Blit may copy
     std::vector<ROW_SPAN> m_pRowSpans;  // per unzoomed row
 
 private:

@@ -60,15 +60,15 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
     // Bytes of pixel data the image type needs.
     uint64_t needed = 0;
     switch (imageType) {
-        case 1: needed = count * 2; break;
-        case 2: needed = count * 3; break;
-        case 3: needed = count * 4; break;
-        case 4: needed = (count + 1) / 2; break;
-        case 5: needed = count; break;
-        // Unknown types give a transparent picture, but their data must hold
-        // the smallest picture of that size (4 bits a pixel): a short file
-        // claiming a huge picture is damaged, not 256 MiB of nothing.
-        default: needed = (count + 1) / 2; break;
+    case 1: needed = count * 2; break;
+    case 2: needed = count * 3; break;
+    case 3: needed = count * 4; break;
+    case 4: needed = (count + 1) / 2; break;
+    case 5: needed = count; break;
+    // Unknown types give a transparent picture, but their data must hold
+    // the smallest picture of that size (4 bits a pixel): a short file
+    // claiming a huge picture is damaged, not 256 MiB of nothing.
+    default: needed = (count + 1) / 2; break;
     }
     if (needed > imageSize) return false;
 
@@ -78,15 +78,18 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
     if (imageType == 4 || imageType == 5) {
         if (clutStart + clutSize > size) return false;
         const uint8_t* c = data + clutStart;
-        const uint32_t entryBytes = (clutType & 0x1F) == 1 ? 2 : (clutType & 0x1F) == 2 ? 3 : (clutType & 0x1F) == 3 ? 4 : 0;
+        const uint32_t entryBytes = (clutType & 0x1F) == 1   ? 2
+                                    : (clutType & 0x1F) == 2 ? 3
+                                    : (clutType & 0x1F) == 3 ? 4
+                                                             : 0;
         if (entryBytes) {
             const uint64_t entries = std::min<uint64_t>({clutSize / entryBytes, clutColors, 256});
             for (uint32_t i = 0; i < entries; ++i) {
                 const uint8_t* e = c + std::size_t(i) * entryBytes;
                 switch (entryBytes) {
-                    case 2: clut[i] = Tim2Color16(le::GetU16(e), false); break;
-                    case 3: clut[i] = Bgra(e[0], e[1], e[2], 255); break;
-                    default: clut[i] = Bgra(e[0], e[1], e[2], Tim2Alpha(e[3])); break;
+                case 2: clut[i] = Tim2Color16(le::GetU16(e), false); break;
+                case 3: clut[i] = Bgra(e[0], e[1], e[2], 255); break;
+                default: clut[i] = Bgra(e[0], e[1], e[2], Tim2Alpha(e[3])); break;
                 }
             }
         }
@@ -99,30 +102,30 @@ bool DecodeTim2(const uint8_t* data, std::size_t size, DecodedImage& out) {
     for (uint64_t i = 0; i < count; ++i) {
         uint32_t& o = out.pixels[i];
         switch (imageType) {
-            case 1: o = Tim2Color16(le::GetU16(pixels + i * 2), true); break;
-            case 2: o = Bgra(pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2], 255); break;
-            case 3: {
-                const uint8_t* p = pixels + i * 4;
-                o = Bgra(p[0], p[1], p[2], Tim2Alpha(p[3]));
-                break;
-            }
-            case 4: {
-                // The pixels are packed two to a byte across row ends, low
-                // nibble first: the nibble goes by the pixel's place in the
-                // whole picture, so a row of odd width begins in a high nibble
-                // (going by the column alone would show one pixel twice and
-                // drop another in every odd-width row).
-                uint32_t b = pixels[i / 2];
-                o = clut[(i & 1) ? (b >> 4) : (b & 0x0F)];
-                break;
-            }
-            case 5: {
-                uint32_t index = pixels[i];
-                if (swizzled) index = (index & 0xE7) | ((index & 0x08) << 1) | ((index & 0x10) >> 1);
-                o = clut[index];
-                break;
-            }
-            default: break;
+        case 1: o = Tim2Color16(le::GetU16(pixels + i * 2), true); break;
+        case 2: o = Bgra(pixels[i * 3], pixels[i * 3 + 1], pixels[i * 3 + 2], 255); break;
+        case 3: {
+            const uint8_t* p = pixels + i * 4;
+            o = Bgra(p[0], p[1], p[2], Tim2Alpha(p[3]));
+            break;
+        }
+        case 4: {
+            // The pixels are packed two to a byte across row ends, low
+            // nibble first: the nibble goes by the pixel's place in the
+            // whole picture, so a row of odd width begins in a high nibble
+            // (going by the column alone would show one pixel twice and
+            // drop another in every odd-width row).
+            uint32_t b = pixels[i / 2];
+            o = clut[(i & 1) ? (b >> 4) : (b & 0x0F)];
+            break;
+        }
+        case 5: {
+            uint32_t index = pixels[i];
+            if (swizzled) index = (index & 0xE7) | ((index & 0x08) << 1) | ((index & 0x10) >> 1);
+            o = clut[index];
+            break;
+        }
+        default: break;
         }
     }
     out.width = static_cast<int>(width);
@@ -208,16 +211,23 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, DecodedImage& out) {
     if (topDown) height = -height;
     if (!SizeAllowed(uint64_t(width < 0 ? 0 : width), uint64_t(height))) return false;
     switch (bitCount) {
-        case 1: case 4: case 8: case 24: break;
-        case 16: case 32:
-            if (compression == kBiRgb) {
-                if (bitCount == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
-                else masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-            }
-            break;
-        default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 24: break;
+    case 16:
+    case 32:
+        if (compression == kBiRgb) {
+            if (bitCount == 16)
+                masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+            else
+                masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+        }
+        break;
+    default: return false;
     }
-    if ((compression == kBiBitfields || compression == kBiAlphaBitfields) && bitCount != 16 && bitCount != 32) return false;
+    if ((compression == kBiBitfields || compression == kBiAlphaBitfields) && bitCount != 16 && bitCount != 32)
+        return false;
 
     // Palette: colorsUsed entries (all 2^bits when 0), no more than 2^bits;
     // indices beyond it are black.
@@ -244,20 +254,20 @@ bool DecodeBmp(const uint8_t* data, std::size_t size, DecodedImage& out) {
         uint32_t* o = out.pixels.data() + std::size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             switch (bitCount) {
-                case 1: o[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-                case 4: o[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
-                case 8: o[x] = palette[row[x]]; break;
-                case 24: o[x] = Bgra(row[x * 3 + 2], row[x * 3 + 1], row[x * 3], 255); break;
-                case 16: {
-                    uint32_t v = le::GetU16(row + x * 2);
-                    o[x] = Bgra(red.Get(v), green.Get(v), blue.Get(v), 255);
-                    break;
-                }
-                default: {
-                    uint32_t v = le::GetU32(row + x * 4);
-                    o[x] = Bgra(red.Get(v), green.Get(v), blue.Get(v), 255);
-                    break;
-                }
+            case 1: o[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
+            case 4: o[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F]; break;
+            case 8: o[x] = palette[row[x]]; break;
+            case 24: o[x] = Bgra(row[x * 3 + 2], row[x * 3 + 1], row[x * 3], 255); break;
+            case 16: {
+                uint32_t v = le::GetU16(row + x * 2);
+                o[x] = Bgra(red.Get(v), green.Get(v), blue.Get(v), 255);
+                break;
+            }
+            default: {
+                uint32_t v = le::GetU32(row + x * 4);
+                o[x] = Bgra(red.Get(v), green.Get(v), blue.Get(v), 255);
+                break;
+            }
             }
         }
     }

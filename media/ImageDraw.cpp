@@ -111,16 +111,17 @@ bool CImageBuffer::BlitOneToOne(float dx0, float dy0, float dx1, float dy1, int 
         m_pDisplay->ClipToDirtySpan(row, first, end);
         if (first >= end) continue;
         blend::BlendSpan(bits + static_cast<size_t>(row) * m_pDisplay->m_nWidth + first,
-                         m_pPixels.data() + static_cast<size_t>(v) * m_nWidth + (sx0 + first - x), end - first, e,
-                         tint, additive);
+                         m_pPixels.data() + static_cast<size_t>(v) * m_nWidth + (sx0 + first - x), end - first, e, tint,
+                         additive);
     }
     return true;
 }
 
-void CImageBuffer::DrawQuad(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1,
-                            ARGB color, int flags) {
+void CImageBuffer::DrawQuad(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1, ARGB color,
+                            int flags) {
     const int w = tri::Trunc(dx1 - dx0 + 0.5f), h = tri::Trunc(dy1 - dy0 + 0.5f);
-    if (w == int64_t(sx1) - sx0 && h == int64_t(sy1) - sy0 && flags == 0 && m_fZoom == 1.0f && (color & 0xFFFFFF) == 0xFFFFFF) {
+    if (w == int64_t(sx1) - sx0 && h == int64_t(sy1) - sy0 && flags == 0 && m_fZoom == 1.0f &&
+        (color & 0xFFFFFF) == 0xFFFFFF) {
         Blit(tri::Trunc(std::floor(dx0)), tri::Trunc(std::floor(dy0)), w, h, sx0, sy0, color);
         return;
     }
@@ -139,8 +140,7 @@ void CImageBuffer::DrawQuad(float dx0, float dy0, float dx1, float dy1, int sx0,
     }
 }
 
-void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const TEX_VERTEX& c, ARGB color,
-                                int flags) {
+void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const TEX_VERTEX& c, ARGB color, int flags) {
     if (!HasPixels() || !m_pDisplay || !m_pDisplay->m_pBits) return;
     const uint32_t l = blend::AlphaFactor(color);
     if (l == 0) return;

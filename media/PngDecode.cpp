@@ -55,8 +55,7 @@ bool DecodePngRows(png_structp png, png_infop info, PngContext* ctx) {
     if (storedRows > kMaxInflateRatio * ctx->inputBytes + kInflateSlack) return false;
 
     if (bitDepth < 8) png_set_packing(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8))
-        png_set_expand(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)) png_set_expand(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     // 16-bit channels would otherwise come out as eight bytes per pixel.

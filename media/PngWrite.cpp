@@ -85,11 +85,12 @@ bool Write(PngSink& sink) {
 int PngWriteSpec::RowBytes() const {
     int channels = 0;
     switch (colorType) {
-        case 0: case 3: channels = 1; break;
-        case 2: channels = 3; break;
-        case 4: channels = 2; break;
-        case 6: channels = 4; break;
-        default: return 0;
+    case 0:
+    case 3: channels = 1; break;
+    case 2: channels = 3; break;
+    case 4: channels = 2; break;
+    case 6: channels = 4; break;
+    default: return 0;
     }
     return (width * channels * bitDepth + 7) / 8;
 }

@@ -15,10 +15,10 @@ struct PngWriteSpec {
     int height = 0;
     int colorType = 6;
     int bitDepth = 8;
-    std::vector<uint8_t> rows;      // height rows of rowBytes each
-    std::vector<uint8_t> palette;   // colour type 3: R, G, B triples
-    std::vector<uint8_t> trnsAlpha; // colour type 3: alpha per palette entry
-    std::vector<uint16_t> trnsColor;// colour types 0 and 2: the transparent grey or R, G, B
+    std::vector<uint8_t> rows;        // height rows of rowBytes each
+    std::vector<uint8_t> palette;     // colour type 3: R, G, B triples
+    std::vector<uint8_t> trnsAlpha;   // colour type 3: alpha per palette entry
+    std::vector<uint16_t> trnsColor;  // colour types 0 and 2: the transparent grey or R, G, B
     bool interlaced = false;
 
     int RowBytes() const;

@@ -103,9 +103,7 @@ CImageBuffer* CSceneLayout::GetImage(const char* file) {
     return m_images.Get(file);
 }
 
-bool CSceneLayout::NameMatches(const CSceneItem& item, const char* name) {
-    return !name || item.m_strName == name;
-}
+bool CSceneLayout::NameMatches(const CSceneItem& item, const char* name) { return !name || item.m_strName == name; }
 
 int CSceneLayout::FindItem(const char* name) const {
     if (!name) return -1;
@@ -139,8 +137,8 @@ void CSceneLayout::Draw(const char* name, float alpha, int cell, float scroll) {
 void CSceneLayout::DrawItem(int index, float alpha, int cell, float scroll) {
     if (index == -1) {
         if (m_pBackground)
-            m_pBackground->Blit(m_nOriginX, m_nOriginY, m_pBackground->m_nOrigWidth, m_pBackground->m_nOrigHeight, 0,
-                                0, WhiteAt(double(alpha) * 255.0));
+            m_pBackground->Blit(m_nOriginX, m_nOriginY, m_pBackground->m_nOrigWidth, m_pBackground->m_nOrigHeight, 0, 0,
+                                WhiteAt(double(alpha) * 255.0));
         return;
     }
     if (index < 0 || index >= GetItemCount()) return;

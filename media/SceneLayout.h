@@ -25,11 +25,11 @@
 #include "media/ImageCache.h"
 
 struct CSceneItem {
-    RECT m_rcPos{};                 // POS, {0, 0, 0, 0} by default
-    int m_nSrcX = 0, m_nSrcY = 0;   // SRC
-    std::string m_strName;          // NAME, empty by default
+    RECT m_rcPos{};                    // POS, {0, 0, 0, 0} by default
+    int m_nSrcX = 0, m_nSrcY = 0;      // SRC
+    std::string m_strName;             // NAME, empty by default
     CImageBuffer* m_pImage = nullptr;  // IMAGE (owned by the layout's cache); none without an IMAGE line
-    int m_nAlpha = 100;             // 0-255 scale; 100 (not 255) without an ALPHA line
+    int m_nAlpha = 100;                // 0-255 scale; 100 (not 255) without an ALPHA line
 };
 
 class CSceneLayout {
@@ -88,10 +88,10 @@ private:
 
     // ---- members, in declaration order ----
     CDisplay* m_pDisplay;
-    CImageCache m_images;                // pictures by file name as written
-    std::vector<CSceneItem> m_items;     // file order; an item's index is its position
+    CImageCache m_images;             // pictures by file name as written
+    std::vector<CSceneItem> m_items;  // file order; an item's index is its position
     CImageBuffer* m_pBackground = nullptr;
     std::string m_strPath;
     int m_nOriginX = 0, m_nOriginY = 0;
-    int m_nWidth = 0, m_nHeight = 0;     // SIZE; 0 when absent
+    int m_nWidth = 0, m_nHeight = 0;  // SIZE; 0 when absent
 };

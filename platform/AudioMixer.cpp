@@ -32,8 +32,7 @@ int EventSet::TakeLowest(uint32_t& bits) {
         if (bits & kQuitBit) return kQuit;
         if (bits == 0) return kTimeout;
         const uint32_t lowest = bits & (~bits + 1u);
-        if (m_bits.compare_exchange_weak(bits, bits & ~lowest, std::memory_order_acq_rel,
-                                         std::memory_order_acquire)) {
+        if (m_bits.compare_exchange_weak(bits, bits & ~lowest, std::memory_order_acq_rel, std::memory_order_acquire)) {
             return std::countr_zero(lowest);
         }
     }

@@ -27,7 +27,7 @@ public:
     std::mutex mutex;
     std::vector<MixBuffer*> buffers;  // alive, in creation order
     uint32_t outRate = 44100;
-    bool recordCalls = false;         // keep volume and start logs (test backend)
+    bool recordCalls = false;  // keep volume and start logs (test backend)
 
     // Mixes frames of interleaved 16-bit stereo from every playing buffer.
     void Mix(int16_t* out, size_t frames);
@@ -76,7 +76,7 @@ private:
     WaveFormat m_format;
     uint32_t m_size;
     uint32_t m_flags;
-    uint32_t m_frames;            // m_size / block align
+    uint32_t m_frames;              // m_size / block align
     std::vector<uint8_t> m_data;    // the ring the mixer reads, in the source format (under the mutex)
     std::vector<uint8_t> m_locked;  // the lockers' copy of the ring; equal to it after every Unlock
 
@@ -84,7 +84,7 @@ private:
     bool m_bPlaying = false;
     bool m_bLooping = false;
     bool m_bLost = false;
-    uint64_t m_pos = 0;           // cursor in frames, 32.32 fixed point
+    uint64_t m_pos = 0;  // cursor in frames, 32.32 fixed point
     int32_t m_nVolume = 0;
     uint32_t m_nGain = 65536;
     std::vector<uint32_t> m_notify;

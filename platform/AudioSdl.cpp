@@ -23,8 +23,8 @@ public:
 
     HRESULT SetFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample) override {
         if (!m_device) return CO_E_NOTINITIALIZED;
-        if ((channels != 1 && channels != 2) || (bitsPerSample != 8 && bitsPerSample != 16) ||
-            samplesPerSec < 8000 || samplesPerSec > 192000) {
+        if ((channels != 1 && channels != 2) || (bitsPerSample != 8 && bitsPerSample != 16) || samplesPerSec < 8000 ||
+            samplesPerSec > 192000) {
             return E_INVALIDARG;
         }
         if (samplesPerSec == m_core->outRate) return S_OK;

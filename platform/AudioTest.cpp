@@ -26,8 +26,8 @@ HRESULT TestAudio::Open() {
 
 HRESULT TestAudio::SetFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample) {
     if (!m_impl->open) return CO_E_NOTINITIALIZED;
-    if ((channels != 1 && channels != 2) || (bitsPerSample != 8 && bitsPerSample != 16) ||
-        samplesPerSec < 100 || samplesPerSec > 200000) {
+    if ((channels != 1 && channels != 2) || (bitsPerSample != 8 && bitsPerSample != 16) || samplesPerSec < 100 ||
+        samplesPerSec > 200000) {
         return E_INVALIDARG;
     }
     std::lock_guard lock(m_impl->core->mutex);

@@ -104,7 +104,8 @@ public:
             for (unsigned c = 0; c < bm.width; ++c) {
                 const int x = left + static_cast<int>(c);
                 if (x < 0 || x >= width) continue;
-                const bool ink = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (src[c >> 3] >> (7 - (c & 7))) & 1 : src[c] >= 128;
+                const bool ink =
+                    bm.pixel_mode == FT_PIXEL_MODE_MONO ? (src[c >> 3] >> (7 - (c & 7))) & 1 : src[c] >= 128;
                 if (ink) dst[x] = 255;
             }
         }

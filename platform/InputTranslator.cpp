@@ -27,7 +27,9 @@ void InputTranslator::Motion(int x, int y, Modifiers mods, std::vector<Message>&
 
 void InputTranslator::Button(MouseButton button, bool down, int x, int y, Modifiers mods, std::vector<Message>& out) {
     m_x = x, m_y = y;
-    const uint32_t bit = button == MouseButton::Left ? MK_LBUTTON : button == MouseButton::Right ? MK_RBUTTON : MK_MBUTTON;
+    const uint32_t bit = button == MouseButton::Left    ? MK_LBUTTON
+                         : button == MouseButton::Right ? MK_RBUTTON
+                                                        : MK_MBUTTON;
     if (down)
         m_buttons |= bit;
     else
@@ -62,7 +64,8 @@ void InputTranslator::Key(const KeyPress& key, std::vector<Message>& out) {
     const uint32_t flags = key.scan | (key.repeat ? KF_REPEAT_BIT : 0u);
     out.push_back({WM_KEYDOWN, key.vk, static_cast<intptr_t>(1u | (flags << 16))});
     if (m_textInput && !key.mods.ctrl)
-        if (const uint32_t c = ControlChar(key.vk)) out.push_back({WM_CHAR, c, static_cast<intptr_t>(1u | (flags << 16))});
+        if (const uint32_t c = ControlChar(key.vk))
+            out.push_back({WM_CHAR, c, static_cast<intptr_t>(1u | (flags << 16))});
 }
 
 uint32_t InputTranslator::ControlChar(uint32_t vk) {
@@ -83,8 +86,6 @@ void InputTranslator::FocusLost(std::vector<Message>& out) {
     out.push_back({WM_KILLFOCUS, 0, 0});
 }
 
-void InputTranslator::Warp(int x, int y, Modifiers mods, std::vector<Message>& out) {
-    Motion(x, y, mods, out);
-}
+void InputTranslator::Warp(int x, int y, Modifiers mods, std::vector<Message>& out) { Motion(x, y, mods, out); }
 
 }  // namespace plat

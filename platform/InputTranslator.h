@@ -35,9 +35,9 @@ struct Modifiers {
 };
 
 struct KeyPress {
-    uint32_t vk = 0;     // virtual key; 0 = a key the engine has no code for
-    uint8_t scan = 0;    // scan byte reported in the flags
-    bool repeat = false; // auto-repeat of a held key
+    uint32_t vk = 0;      // virtual key; 0 = a key the engine has no code for
+    uint8_t scan = 0;     // scan byte reported in the flags
+    bool repeat = false;  // auto-repeat of a held key
     Modifiers mods;
 };
 

@@ -91,8 +91,8 @@ bool WriteTestMovieClip(const std::string& hostPath, int width, int height, int 
     w.opened = true;
     if (avformat_write_header(w.format, nullptr) < 0) return false;
 
-    SwsContext* toYuv = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV444P,
-                                       SWS_POINT, nullptr, nullptr, nullptr);
+    SwsContext* toYuv = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV444P, SWS_POINT,
+                                       nullptr, nullptr, nullptr);
     if (!toYuv) return false;
     std::vector<uint32_t> bgra(static_cast<size_t>(width) * static_cast<size_t>(height));
     bool ok = true;

@@ -30,12 +30,12 @@ namespace plat {
 namespace {
 
 constexpr int kOutRate = 44100;
-constexpr uint32_t kOutFrameBytes = 4;                 // 16-bit stereo
+constexpr uint32_t kOutFrameBytes = 4;                      // 16-bit stereo
 constexpr uint32_t kRingBytes = kOutRate * kOutFrameBytes;  // one second of sound
 constexpr size_t kMaxQueuedPictures = 8;
-constexpr size_t kMaxPendingSound = 2 * kRingBytes;    // beyond this the decoder waits for the device
+constexpr size_t kMaxPendingSound = 2 * kRingBytes;  // beyond this the decoder waits for the device
 constexpr int kIoBufferSize = 32768;
-constexpr int64_t kLowWaterBytes = kRingBytes / 10;    // silence keeps this far ahead
+constexpr int64_t kLowWaterBytes = kRingBytes / 10;  // silence keeps this far ahead
 
 int64_t NowMs() {
     timespec ts{};
@@ -226,8 +226,8 @@ private:
         format.nBlockAlign = kOutFrameBytes;
         format.nAvgBytesPerSec = kOutRate * kOutFrameBytes;
         // Without an audio device the movie plays without its sound.
-        return Succeeded(GetAudio().CreateBuffer(format, kRingBytes, AUDIO_CTRL_VOLUME | AUDIO_GLOBAL_FOCUS,
-                                                 &m_pSound)) &&
+        return Succeeded(
+                   GetAudio().CreateBuffer(format, kRingBytes, AUDIO_CTRL_VOLUME | AUDIO_GLOBAL_FOCUS, &m_pSound)) &&
                m_pSound;
     }
 
@@ -309,8 +309,8 @@ private:
         if (picture.width <= 0 || picture.height <= 0) return;
         picture.bgra.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
         m_pPictureScaler = sws_getCachedContext(m_pPictureScaler, frame->width, frame->height,
-                                                static_cast<AVPixelFormat>(frame->format), frame->width,
-                                                frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                                static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                                AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!m_pPictureScaler) return;
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(picture.bgra.data()), nullptr, nullptr, nullptr};
         const int dstStride[4] = {picture.width * 4, 0, 0, 0};
@@ -388,7 +388,7 @@ private:
     AVCodecContext* m_pVideo = nullptr;
     AVCodecContext* m_pAudio = nullptr;
     int m_nVideo = -1, m_nAudio = -1;
-    int m_nWidth = 0, m_nHeight = 0;  // the picture size at the start
+    int m_nWidth = 0, m_nHeight = 0;         // the picture size at the start
     SwsContext* m_pPictureScaler = nullptr;  // decode thread: decoded picture -> BGRA
     SwsContext* m_pShowScaler = nullptr;     // caller's thread: BGRA -> the size asked
     SwrContext* m_pResampler = nullptr;

@@ -58,7 +58,13 @@ enum : uint32_t { HTCLIENT = 1 };
 enum : uint32_t { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2, SIZE_MAXSHOW = 3, SIZE_MAXHIDE = 4 };
 
 // Mouse flags of the mouse messages.
-enum : uint32_t { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008, MK_MBUTTON = 0x0010 };
+enum : uint32_t {
+    MK_LBUTTON = 0x0001,
+    MK_RBUTTON = 0x0002,
+    MK_SHIFT = 0x0004,
+    MK_CONTROL = 0x0008,
+    MK_MBUTTON = 0x0010
+};
 
 // Wheel: 120 per notch, positive away from the user.
 constexpr int WHEEL_DELTA = 120;
@@ -68,10 +74,26 @@ constexpr uint32_t KF_REPEAT_BIT = 0x4000;
 
 // Virtual-key codes (Win32 values).
 enum : uint32_t {
-    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-    VK_MENU = 0x12, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
-    VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
-    VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F10 = 0x79,
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+    VK_F10 = 0x79,
     VK_F24 = 0x87,
 };
 
@@ -93,8 +115,8 @@ struct Message {
 };
 
 constexpr intptr_t MakeLParam(int lo, int hi) {
-    return static_cast<intptr_t>(static_cast<uint32_t>((static_cast<uint32_t>(lo) & 0xFFFF) |
-                                                       ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
+    return static_cast<intptr_t>(
+        static_cast<uint32_t>((static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
 }
 constexpr int LoWordSigned(intptr_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 constexpr int HiWordSigned(intptr_t v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
@@ -118,9 +140,9 @@ public:
 
 // Facts about the video driver behind the window, written to the start-up log.
 struct VideoDriverInfo {
-    std::string name;         // the video driver (for example "x11", "wayland", "dummy")
-    std::string description;  // the renderer that presents the picture
-    uint16_t version[4] = {}; // driver version, most significant part first
+    std::string name;          // the video driver (for example "x11", "wayland", "dummy")
+    std::string description;   // the renderer that presents the picture
+    uint16_t version[4] = {};  // driver version, most significant part first
     uint32_t vendorId = 0, deviceId = 0, subSysId = 0, revision = 0;
 };
 

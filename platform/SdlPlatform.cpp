@@ -25,7 +25,9 @@ uint32_t VirtualKey(SDL_Keycode sym, SDL_Scancode scan) {
     if (sym >= SDLK_F13 && sym <= SDLK_F24) return VK_F1 + 12 + static_cast<uint32_t>(sym - SDLK_F13);
     if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return 0x61 + static_cast<uint32_t>(sym - SDLK_KP_1);
     switch (sym) {
-    case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return VK_RETURN;
     case SDLK_SPACE: return VK_SPACE;
     case SDLK_ESCAPE: return VK_ESCAPE;
     case SDLK_BACKSPACE: return VK_BACK;
@@ -40,9 +42,12 @@ uint32_t VirtualKey(SDL_Keycode sym, SDL_Scancode scan) {
     case SDLK_HOME: return VK_HOME;
     case SDLK_INSERT: return VK_INSERT;
     case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return VK_MENU;
     case SDLK_PAUSE: return 0x13;
     case SDLK_CAPSLOCK: return 0x14;
     case SDLK_PRINTSCREEN: return 0x2C;
@@ -72,7 +77,8 @@ uint32_t VirtualKey(SDL_Keycode sym, SDL_Scancode scan) {
     case SDL_SCANCODE_BACKSLASH: return 0xDC;
     case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
     case SDL_SCANCODE_APOSTROPHE: return 0xDE;
-    case SDL_SCANCODE_NONUSBACKSLASH: case SDL_SCANCODE_INTERNATIONAL1: return 0xE2;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+    case SDL_SCANCODE_INTERNATIONAL1: return 0xE2;
     case SDL_SCANCODE_INTERNATIONAL3: return 0xDC;
     default: return 0;
     }
@@ -472,8 +478,10 @@ VideoDriverInfo SdlWindow::GetVideoDriverInfo() const {
     VideoDriverInfo info;
     if (const char* name = SDL_GetCurrentVideoDriver()) info.name = name;
     SDL_RendererInfo r;
-    if (m_renderer && SDL_GetRendererInfo(m_renderer, &r) == 0 && r.name) info.description = r.name;
-    else if (m_window && !m_renderer) info.description = "window surface";
+    if (m_renderer && SDL_GetRendererInfo(m_renderer, &r) == 0 && r.name)
+        info.description = r.name;
+    else if (m_window && !m_renderer)
+        info.description = "window surface";
     const SDL_version v = [] {
         SDL_version linked;
         SDL_GetVersion(&linked);
@@ -711,9 +719,8 @@ int SdlMessageBox::Show(const std::string& textCp932, const std::string& caption
     const bool yesNo = type == MB_YESNO;
     const SDL_MessageBoxButtonData okButtons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
-    const SDL_MessageBoxButtonData yesNoButtons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, U8(u8"はい")},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, U8(u8"いいえ")}};
+    const SDL_MessageBoxButtonData yesNoButtons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, U8(u8"はい")},
+                                                     {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, U8(u8"いいえ")}};
     SDL_MessageBoxData data{};
     data.flags = yesNo ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR;
     data.window = m_owner.window.Handle();

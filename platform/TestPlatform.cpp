@@ -125,9 +125,7 @@ void TestEvents::Apply(const Message& msg) {
         window.focused = false;
         cursor.capture = false;
         break;
-    case WM_SIZE:
-        window.minimized = msg.wParam == SIZE_MINIMIZED || msg.wParam == SIZE_MAXHIDE;
-        break;
+    case WM_SIZE: window.minimized = msg.wParam == SIZE_MINIMIZED || msg.wParam == SIZE_MAXHIDE; break;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -215,7 +213,9 @@ void TestCursor::SetVisible(bool on) {
 int TestMessageBox::Show(const std::string& textCp932, const std::string& captionCp932, uint32_t type) {
     m_owner.Record("MessageBox " + captionCp932 + ": " + textCp932);
     shown.push_back({textCp932, captionCp932, type});
-    if (echo) std::fprintf(stderr, "%s: %s\n", codec::Cp932ToUtf8(captionCp932).c_str(), codec::Cp932ToUtf8(textCp932).c_str());
+    if (echo)
+        std::fprintf(stderr, "%s: %s\n", codec::Cp932ToUtf8(captionCp932).c_str(),
+                     codec::Cp932ToUtf8(textCp932).c_str());
     // Input made while a modal box is up is not replayed afterwards.
     m_owner.events.DropInput();
     if (!answers.empty()) {

@@ -162,9 +162,9 @@ public:
     bool Acquire(const std::string& keyCp932) override;
     void Release() override;
 
-    std::set<std::string> otherProcesses;  // keys held by "another running program"
-    std::vector<std::string> focusRequests; // keys whose holder was asked to take the focus
-    std::string held;                       // the key this program holds; empty = none
+    std::set<std::string> otherProcesses;    // keys held by "another running program"
+    std::vector<std::string> focusRequests;  // keys whose holder was asked to take the focus
+    std::string held;                        // the key this program holds; empty = none
 
 private:
     TestPlatform& m_owner;
@@ -189,7 +189,9 @@ public:
     // Text typed and committed (UTF-8): one WM_CHAR per CP932 byte;
     // characters without a CP932 form are dropped.
     void Type(std::string_view utf8);
-    void Type(std::u8string_view utf8) { Type(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size())); }
+    void Type(std::u8string_view utf8) {
+        Type(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+    }
     // The composition becomes utf8 with its caret after caretChars
     // characters (-1: at its end).
     void Compose(std::string_view utf8, int caretChars = -1);
@@ -201,9 +203,9 @@ public:
     void Filter(const Message& in, std::vector<Message>& out);
 
     bool active = false;
-    Rect rect;                     // the last SetRect
-    std::string composition;       // CP932
-    int caret = 0;                 // byte offset in composition
+    Rect rect;                // the last SetRect
+    std::string composition;  // CP932
+    int caret = 0;            // byte offset in composition
     int starts = 0, stops = 0;
 
 private:

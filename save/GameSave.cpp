@@ -128,8 +128,8 @@ void SetIconTableBytes(const uint8_t* p) {
     for (ICON_ENTRY& entry : g_IconTable) {
         entry.m_nKind = i32(p);
         for (int t = 0; t < kIconTargets; ++t)
-            entry.m_rcTargets[t] = RECT{i32(p + 4 + t * 16), i32(p + 8 + t * 16), i32(p + 12 + t * 16),
-                                        i32(p + 16 + t * 16)};
+            entry.m_rcTargets[t] =
+                RECT{i32(p + 4 + t * 16), i32(p + 8 + t * 16), i32(p + 12 + t * 16), i32(p + 16 + t * 16)};
         entry.m_dwMask = le::GetU32(p + 132);
         p += kIconEntryBytes;
     }
@@ -688,7 +688,8 @@ bool CEngine::LoadGame(int slot) {
             int32_t channel = 0, volume = 0;
             std::string sound;
             while (more() && file.ReadInt(channel) && file.ReadString(sound) && file.ReadInt(volume))
-                if (channel >= 0 && channel < kSoundChannels) loops[channel] = {ResolvePath(sound), std::clamp(volume, 0, 100)};
+                if (channel >= 0 && channel < kSoundChannels)
+                    loops[channel] = {ResolvePath(sound), std::clamp(volume, 0, 100)};
         } else if (tag == "LSTV") {
             std::string voice;
             if (file.ReadString(voice)) m_strLastVoice = ResolvePath(voice);

@@ -113,8 +113,8 @@ public:
 private:
     std::vector<uint8_t> m_payload;
     uint64_t m_nPos = 0;
-    uint64_t m_nLimit = 0;      // end of the current chunk's data
-    uint64_t m_nChunkEnd = 0;   // where the next chunk begins
+    uint64_t m_nLimit = 0;     // end of the current chunk's data
+    uint64_t m_nChunkEnd = 0;  // where the next chunk begins
     bool m_bEnded = false;
     bool m_bDamaged = false;
 };

@@ -40,14 +40,16 @@ void BlurScalar(uint32_t* dst, int left, int right, const BlurTap (&taps)[N], in
 template <int N, int Shift>
 void BlurSse2(uint32_t* dst, int left, int right, const BlurTap (&taps)[N], int w) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(256 - w) << 16) | static_cast<uint32_t>(w)));
+    const __m128i weights =
+        _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(256 - w) << 16) | static_cast<uint32_t>(w)));
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     int x = left;
     for (; x + 4 <= right; x += 4) {
         __m128i lo = zero, hi = zero;  // tap sums of pixels 0, 1 and 2, 3 in 16-bit lanes
         for (const BlurTap& tap : taps) {
-            const __m128i p = _mm_set_epi32(static_cast<int>(tap.row[tap.column[x + 3]]), static_cast<int>(tap.row[tap.column[x + 2]]),
-                                            static_cast<int>(tap.row[tap.column[x + 1]]), static_cast<int>(tap.row[tap.column[x]]));
+            const __m128i p = _mm_set_epi32(
+                static_cast<int>(tap.row[tap.column[x + 3]]), static_cast<int>(tap.row[tap.column[x + 2]]),
+                static_cast<int>(tap.row[tap.column[x + 1]]), static_cast<int>(tap.row[tap.column[x]]));
             lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(p, zero));
             hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(p, zero));
         }
@@ -115,8 +117,7 @@ void NegativeTable(double q, uint8_t (&table)[256]) {
 }
 
 void MosaicTable(int size, int n, int* table) {
-    for (int i = 0; i < size; ++i)
-        table[i] = static_cast<int>(int64_t{i} * n / size * size / n);
+    for (int i = 0; i < size; ++i) table[i] = static_cast<int>(int64_t{i} * n / size * size / n);
 }
 
 }  // namespace fx

@@ -26,18 +26,10 @@ constexpr double kPi = std::numbers::pi;
 RECT ScaleBand(int direction, double p, bool growing, int W, int H) {
     RECT b{0, 0, W, H};
     switch (direction) {
-    case 0:
-        (growing ? b.top : b.bottom) = static_cast<int>((1.0 - p) * H);
-        break;
-    case 1:
-        (growing ? b.bottom : b.top) = static_cast<int>(p * H);
-        break;
-    case 2:
-        (growing ? b.left : b.right) = static_cast<int>((1.0 - p) * W);
-        break;
-    default:
-        (growing ? b.right : b.left) = static_cast<int>(p * W);
-        break;
+    case 0: (growing ? b.top : b.bottom) = static_cast<int>((1.0 - p) * H); break;
+    case 1: (growing ? b.bottom : b.top) = static_cast<int>(p * H); break;
+    case 2: (growing ? b.left : b.right) = static_cast<int>((1.0 - p) * W); break;
+    default: (growing ? b.right : b.left) = static_cast<int>(p * W); break;
     }
     return b;
 }

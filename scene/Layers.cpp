@@ -90,8 +90,8 @@ void CEngine::CreateLayerArrays() {
 }
 
 void CEngine::SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
-                            int x, int y, float zoom, int flags, int priority, bool bAsync,
-                            const std::string& rulePath, int vague) {
+                            int x, int y, float zoom, int flags, int priority, bool bAsync, const std::string& rulePath,
+                            int vague) {
     // 1.
     const int layers = std::min(g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()));
     if (layer < 0 || layer >= layers) return;
@@ -162,8 +162,9 @@ void CEngine::DrawLayers(int priority) {
         return a && a->m_nUserValue == priority && (!(a->m_nFlags & kLayerFlagThumbnail) || m_bThumbnailRender);
     };
 
-    const int layers = std::min({g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()),
-                                 static_cast<int>(m_ppLayerPrevAnim.size()), static_cast<int>(m_pLayerTransition.size())});
+    const int layers =
+        std::min({g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()), static_cast<int>(m_ppLayerPrevAnim.size()),
+                  static_cast<int>(m_pLayerTransition.size())});
     for (int i = 0; i < layers; ++i) {
         CAnimation* current = m_ppLayerAnim[i].get();
         CAnimation* outgoing = m_ppLayerPrevAnim[i].get();
@@ -236,9 +237,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
     const int W = g_nScreenWidth, H = g_nScreenHeight;
 
     switch (kind) {
-    case kTransFade:
-        picture->Draw(0, 0, colour, 0, 0, tag, false);
-        break;
+    case kTransFade: picture->Draw(0, 0, colour, 0, 0, tag, false); break;
     case kTransMoveLeft:
     case kTransMoveRight: {
         const int s = ((kind == kTransMoveLeft) == bNew) ? 1 : -1;

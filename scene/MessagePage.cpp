@@ -60,9 +60,8 @@ bool CEngine::StartsWithAnyChar(std::string_view set, std::string_view text) {
     size_t i = 0;
     while (i < set.size()) {
         // A lead byte and a following non-NUL byte are one character.
-        const size_t n = sjis::IsLeadByte(static_cast<unsigned char>(set[i])) && i + 1 < set.size() && set[i + 1] != '\0'
-                             ? 2
-                             : 1;
+        const size_t n =
+            sjis::IsLeadByte(static_cast<unsigned char>(set[i])) && i + 1 < set.size() && set[i + 1] != '\0' ? 2 : 1;
         if (text.size() >= n && text.compare(0, n, set.substr(i, n)) == 0) return true;
         i += n;
     }
@@ -127,8 +126,8 @@ void CEngine::AddMessageText(const std::string& text, int size, int colour, cons
                 }
             }
             // A run of the hanging set stays on the line past the right edge.
-            const bool breaks = forced || (int64_t{caret.x} + extent.cx > area.right &&
-                                           !StartsWithAnyChar(m_strKinsoku, text));
+            const bool breaks =
+                forced || (int64_t{caret.x} + extent.cx > area.right && !StartsWithAnyChar(m_strKinsoku, text));
             bool placed = true;
             if (breaks) {
                 ++m_nLine;

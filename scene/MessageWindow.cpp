@@ -25,8 +25,8 @@ constexpr int kFont50 = 0, kFont75 = 1, kFont100 = 2;
 constexpr int kLogScreen = 7;
 constexpr int kPriorityText = 2;
 constexpr int kMeterThreshold = 80;
-constexpr int kCursorCell = 32;   // cursor cells of the system picture, eight a row
-constexpr int kWaitCell = 24;     // wait-icon cells of the system picture, four in a row at y 104
+constexpr int kCursorCell = 32;  // cursor cells of the system picture, eight a row
+constexpr int kWaitCell = 24;    // wait-icon cells of the system picture, four in a row at y 104
 constexpr int kWaitCellTop = 104;
 constexpr int kWaitCellMs = 200;
 
@@ -62,7 +62,9 @@ void DrawRightAligned(CGlyphFont* font, const RECT& r, const std::string& text) 
 }
 
 // The fade fraction of a counter that runs 0 to the window-fade length.
-float FadeAlpha(int counter) { return static_cast<float>(counter) / static_cast<float>(std::max(g_nWindowFadeFrames, 1)); }
+float FadeAlpha(int counter) {
+    return static_cast<float>(counter) / static_cast<float>(std::max(g_nWindowFadeFrames, 1));
+}
 bool IsFull(int counter) { return counter >= g_nWindowFadeFrames; }
 
 }  // namespace
@@ -172,7 +174,8 @@ void CEngine::DrawMessageWindow(int mouseX, int mouseY) {
                 const std::string_view itemName = item.m_strName;
                 const size_t colon = itemName.find(':');
                 if (itemName.substr(0, colon) != kDateItem) continue;
-                std::string_view format = colon == std::string_view::npos ? std::string_view() : itemName.substr(colon + 1);
+                std::string_view format =
+                    colon == std::string_view::npos ? std::string_view() : itemName.substr(colon + 1);
                 if (format.empty()) format = kDefaultDateFormat;
                 const std::string text = FormatDate(format, m_nYear, m_nMonth, m_nDay, m_nHour, m_nMinute, 0);
                 DrawText(font100, item.m_rcPos.left + m_pDateLayout->GetOriginX(),
@@ -217,7 +220,8 @@ void CEngine::DrawMessageText(int x, int y, const std::array<CLogLine, kPageLine
                 if (!run.m_strRuby.empty()) {
                     CGlyphFont* ruby = m_pFonts[kFont50].get();
                     const SIZE rs = Measure(ruby, run.m_strRuby);
-                    DrawText(ruby, static_cast<int>(cx - (rs.cx - w) / 2), static_cast<int>(cy - rs.cy), run.m_strRuby, c);
+                    DrawText(ruby, static_cast<int>(cx - (rs.cx - w) / 2), static_cast<int>(cy - rs.cy), run.m_strRuby,
+                             c);
                 }
                 cx += w;
             }
@@ -259,7 +263,8 @@ void CEngine::DrawChoices() {
         const ARGB colour = IsRead(choice.m_nValue - 1) ? m_crReadChoice : m_crText;
         const SIZE size = Measure(font, choice.m_strText);
         if (!IsEmptyRect(area)) {
-            if (h == m_nHover) DrawHighlightBar(area.left + ox, static_cast<int>(y) + oy, area.right - area.left, m_nLinePitch);
+            if (h == m_nHover)
+                DrawHighlightBar(area.left + ox, static_cast<int>(y) + oy, area.right - area.left, m_nLinePitch);
             DrawText(font, static_cast<int>((int64_t(area.left) + area.right - size.cx) / 2) + ox,
                      static_cast<int>(y + (m_nLinePitch - size.cy) / 2) + oy, choice.m_strText, colour);
         }
@@ -304,8 +309,8 @@ void CEngine::DrawCursor(int cell) {
     if (m_ptLastMouse.x < 0 || m_ptLastMouse.y < 0 || m_ptLastMouse.x >= g_nScreenWidth ||
         m_ptLastMouse.y >= g_nScreenHeight)
         return;
-    m_pSystemImage->Blit(m_ptLastMouse.x - kCursorCell / 2, m_ptLastMouse.y - kCursorCell / 2, kCursorCell,
-                         kCursorCell, kCursorCell * (cell % 8), kCursorCell * (cell / 8), kWhite);
+    m_pSystemImage->Blit(m_ptLastMouse.x - kCursorCell / 2, m_ptLastMouse.y - kCursorCell / 2, kCursorCell, kCursorCell,
+                         kCursorCell * (cell % 8), kCursorCell * (cell / 8), kWhite);
 }
 
 void CEngine::DrawWaitIcon(int x, int y) {

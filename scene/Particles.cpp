@@ -106,7 +106,6 @@ void CEngine::DrawParticles() {
         break;
     }
 
-    default:
-        break;
+    default: break;
     }
 }

@@ -128,8 +128,7 @@ void CEngine::SetScreenEffect(int effect) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -147,9 +146,7 @@ void CEngine::DrawScreenTransition() {
     const int effect = m_nScreenEffect;
 
     switch (effect) {
-    case fx::kFade:
-        FillColorRect(RECT{0, 0, W, H}, WithAlpha(C, static_cast<uint32_t>(255.0 * q)));
-        break;
+    case fx::kFade: FillColorRect(RECT{0, 0, W, H}, WithAlpha(C, static_cast<uint32_t>(255.0 * q))); break;
 
     case fx::kWipeScrollUp:
     case fx::kWipeScrollDown:

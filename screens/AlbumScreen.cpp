@@ -264,8 +264,7 @@ int CAlbumScreen::Update(int ticks, int, int) {
     case FADE_OUT:
         if (StepFade(ticks)) m_pEngine->SetMode(MODE_TITLE);  // deletes this screen
         break;
-    default:
-        break;
+    default: break;
     }
     return 1;
 }

@@ -44,14 +44,14 @@ public:
     int m_nEntry = 0;
     int m_nVariant = 0;
     int m_nCategory = 0;
-    int m_nViewFade = 0;   // 0 to F: rises in the picture view, falls in the thumbnails
+    int m_nViewFade = 0;  // 0 to F: rises in the picture view, falls in the thumbnails
     bool m_bShowOverlay = true;
     int m_nCursor = 0;
     bool m_bPanBack = false;
     int m_nScrollX = 0, m_nScrollY = 0;
     int m_nPrevScrollX = 0, m_nPrevScrollY = 0;
-    std::unique_ptr<CAnimation> m_pImage;      // the picture on view
-    std::unique_ptr<CAnimation> m_pPrevImage;  // the outgoing one of a dissolve or step
+    std::unique_ptr<CAnimation> m_pImage;          // the picture on view
+    std::unique_ptr<CAnimation> m_pPrevImage;      // the outgoing one of a dissolve or step
     std::unique_ptr<CSceneLayout> m_pImageLayout;  // "image.scn": the view's overlay
 
     int State() const { return m_nState; }

@@ -102,8 +102,7 @@ int CFlashbackScreen::Update(int ticks, int, int) {
             m_pEngine->SetMode(MODE_TITLE);  // deletes this screen
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return 1;
 }

@@ -27,7 +27,7 @@ struct GALLERY_FILES {
     const char* layout;     // thumbnail view
     const char* cursorPng;  // cursor picture, else cursorTm2
     const char* cursorTm2;
-    const char* blank[3];   // blank thumbnail: .bmp, else .png, else .tm2 (untested)
+    const char* blank[3];  // blank thumbnail: .bmp, else .png, else .tm2 (untested)
 };
 
 class CGalleryScreen : public CScreen {
@@ -108,9 +108,9 @@ protected:
     CCsvTable* m_pList = nullptr;
     int m_nList;
     const GALLERY_FILES& m_files;
-    bool m_bSounds = true;          // cursor, page and decision sounds
-    int* m_pnPage = nullptr;        // where the page is kept
-    int* m_pnCursor = nullptr;      // where the cursor (a position on the page) is kept
+    bool m_bSounds = true;      // cursor, page and decision sounds
+    int* m_pnPage = nullptr;    // where the page is kept
+    int* m_pnCursor = nullptr;  // where the cursor (a position on the page) is kept
 };
 
 // Black over the whole screen at alpha 0-255 (nothing at 0).

@@ -229,11 +229,8 @@ void CIconSelectScreen::Step() {
         }
         break;
     }
-    case 4:
-        StepWordEntry();
-        break;
-    default:
-        break;
+    case 4: StepWordEntry(); break;
+    default: break;
     }
 }
 
@@ -244,23 +241,12 @@ int CIconSelectScreen::OnKeyDown(uint32_t key, uint32_t, uint32_t flags) {
     case plat::VK_SPACE:
         if (first) m_nInputFlags |= INPUT_KEYBOARD | INPUT_DECIDE;
         return 1;
-    case plat::VK_ESCAPE:
-        m_nInputFlags |= INPUT_KEYBOARD | INPUT_CANCEL;
-        return 1;
-    case plat::VK_LEFT:
-        m_nInputFlags |= INPUT_KEYBOARD | INPUT_LEFT;
-        return 1;
-    case plat::VK_UP:
-        m_nInputFlags |= INPUT_KEYBOARD | INPUT_UP;
-        return 1;
-    case plat::VK_RIGHT:
-        m_nInputFlags |= INPUT_KEYBOARD | INPUT_RIGHT;
-        return 1;
-    case plat::VK_DOWN:
-        m_nInputFlags |= INPUT_KEYBOARD | INPUT_DOWN;
-        return 1;
-    case plat::VK_BACK:
-        return 1;
+    case plat::VK_ESCAPE: m_nInputFlags |= INPUT_KEYBOARD | INPUT_CANCEL; return 1;
+    case plat::VK_LEFT: m_nInputFlags |= INPUT_KEYBOARD | INPUT_LEFT; return 1;
+    case plat::VK_UP: m_nInputFlags |= INPUT_KEYBOARD | INPUT_UP; return 1;
+    case plat::VK_RIGHT: m_nInputFlags |= INPUT_KEYBOARD | INPUT_RIGHT; return 1;
+    case plat::VK_DOWN: m_nInputFlags |= INPUT_KEYBOARD | INPUT_DOWN; return 1;
+    case plat::VK_BACK: return 1;
     default:
         // While a word is typed, letters are the word's, not hot keys.
         return m_nMode == 4 ? 1 : 0;
@@ -280,8 +266,10 @@ void CIconSelectScreen::OnLButtonDown(uint32_t, int x, int y) {
         if (screenkit::PtInRect(m_pSelectLayout->GetItemRect(Numbered("アイコン%d", m_nIcon)), x, y))
             m_nInputFlags |= INPUT_MOUSE | INPUT_DECIDE;
     } else if (m_nMode == 2) {
-        if (screenkit::PtInRect(PlacedRect(m_pTargetLayout.get(), "前"), x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_LEFT;
-        if (screenkit::PtInRect(PlacedRect(m_pTargetLayout.get(), "次"), x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_RIGHT;
+        if (screenkit::PtInRect(PlacedRect(m_pTargetLayout.get(), "前"), x, y))
+            m_nInputFlags |= INPUT_MOUSE | INPUT_LEFT;
+        if (screenkit::PtInRect(PlacedRect(m_pTargetLayout.get(), "次"), x, y))
+            m_nInputFlags |= INPUT_MOUSE | INPUT_RIGHT;
         if (screenkit::PtInRect(m_rcTarget, x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_DECIDE;
     } else if (m_nMode == 4) {
         WordEntryLButtonDown(x, y);

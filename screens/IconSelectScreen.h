@@ -89,8 +89,8 @@ public:
     int m_nTicks = 0;
     POINT m_ptGlideFrom, m_ptGlideTo;
     int m_nGlideSteps = 0;
-    std::unique_ptr<CSceneLayout> m_pSelectLayout;  // null in word-only mode
-    std::unique_ptr<CSceneLayout> m_pTargetLayout;  // null in word-only mode
+    std::unique_ptr<CSceneLayout> m_pSelectLayout;                            // null in word-only mode
+    std::unique_ptr<CSceneLayout> m_pTargetLayout;                            // null in word-only mode
     std::unique_ptr<CSceneLayout> m_pInputPanel, m_pListPanel, m_pKanaPanel;  // null without word entry
     int m_nIcon = 0;
     int m_nTarget = 0;

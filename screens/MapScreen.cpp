@@ -250,8 +250,8 @@ void CMapScreen::StartEvent(const std::string& script, int row) {
     // The flag is already set: a once-only event whose script cannot be read
     // is gone for good, which the log says for whoever looks into it.
     if (!e.LoadScript(path, 0, !m_bGoto))
-        WriteLog("%s: row %d of the schedule %s is marked done, but its script could not be read\n", path.c_str(),
-                 row, m_strSchedule.c_str());
+        WriteLog("%s: row %d of the schedule %s is marked done, but its script could not be read\n", path.c_str(), row,
+                 m_strSchedule.c_str());
 }
 
 void CMapScreen::MarkWholeScreen() { m_pEngine->MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
@@ -301,9 +301,7 @@ int CMapScreen::Update(int ticks, int mouseX, int mouseY) {
         if (m_nSelected >= 0 && m_pPlaces[static_cast<size_t>(m_nSelected)].m_strScript.empty()) m_nSelected = -1;
         return 1;
     }
-    case STATE_MOVE_MESSAGE:
-        SetState(STATE_FADE_OUT);
-        return 1;
+    case STATE_MOVE_MESSAGE: SetState(STATE_FADE_OUT); return 1;
     case STATE_FADE_OUT:
         MarkWholeScreen();
         if (m_nTicks == g_nFadeFrames) {
@@ -316,8 +314,7 @@ int CMapScreen::Update(int ticks, int mouseX, int mouseY) {
         }
         m_nTicks = std::min(m_nTicks + ticks, g_nFadeFrames);
         return 1;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -33,8 +33,8 @@ struct CMapPlace {
 
 // One accepted schedule row, held only while the schedule is read.
 struct CMapEvent {
-    int m_nRow = 0;    // data row (0 = the first row after the header)
-    int m_nPlace = -1; // layout item of the place, -1 = placeless
+    int m_nRow = 0;      // data row (0 = the first row after the header)
+    int m_nPlace = -1;   // layout item of the place, -1 = placeless
     int64_t m_nKey = 0;  // priority x data rows - row (64-bit: a huge priority cannot overflow)
     std::string m_strScript, m_strPerson, m_strMessage, m_strAfterMessage;
 };
@@ -64,7 +64,7 @@ public:
     CEngine* m_pEngine;
     int m_nSelected = -1;  // layout item of the hovered place, -1 = none
     int m_nState = STATE_FADE_IN;
-    int m_nTicks = 0;      // frames counted in the fades, 0 to the fade length
+    int m_nTicks = 0;           // frames counted in the fades, 0 to the fade length
     std::string m_strSchedule;  // the schedule's path; also names its event-flag set
     std::string m_strBgm;       // "" = none
     bool m_bGoto;
@@ -72,7 +72,7 @@ public:
     std::vector<CMapPlace> m_pPlaces;  // one per layout item, in item order
     std::string m_strMessage;          // the message shown, "" = none
     int m_nReveal = 0;                 // bytes of it revealed so far
-    int m_nApItems = 0;  // the largest k with an item "AP k": the marks drawn never pass it
+    int m_nApItems = 0;                // the largest k with an item "AP k": the marks drawn never pass it
 
 private:
     void LoadSchedule(const std::string& schedule, const std::string& layoutPath);

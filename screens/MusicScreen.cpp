@@ -109,8 +109,7 @@ int CMusicScreen::Update(int ticks, int, int) {
     case FADE_OUT:
         if (StepFade(ticks)) m_pEngine->SetMode(MODE_TITLE);  // deletes this screen
         break;
-    default:
-        break;
+    default: break;
     }
     return 1;
 }

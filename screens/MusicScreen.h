@@ -29,12 +29,12 @@ public:
 
     // The track list's geometry in the item "ファイル".
     struct LIST_GEOMETRY {
-        RECT rc{};          // the item's rectangle
-        int h = 1;          // line height
-        int v = 1;          // visible rows
-        int bottom = 0;     // used bottom: top + v * h
+        RECT rc{};            // the item's rectangle
+        int h = 1;            // line height
+        int v = 1;            // visible rows
+        int bottom = 0;       // used bottom: top + v * h
         bool column = false;  // a scroll column (more tracks than rows)
-        int rowsRight = 0;  // right end of the rows
+        int rowsRight = 0;    // right end of the rows
         int thumbTop = 0, thumbBottom = 0;
     };
     LIST_GEOMETRY Geometry() const;
@@ -42,7 +42,7 @@ public:
     void ScrollToCursor();
     bool IsHeard(int track) const;
 
-    int m_nCursor = 0;       // a position on the page, and a row of the list
+    int m_nCursor = 0;  // a position on the page, and a row of the list
     int m_nTopRow = 0;
     int m_nDragTopRow = 0;
     int m_nPage = 0;

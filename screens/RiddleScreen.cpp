@@ -20,11 +20,8 @@ constexpr int kLineBytes = 36, kInputBytes = 72;
 
 // The grid, row by row from column 0; each cell one double-byte character.
 const char* const RIDDLE_GRID[kRows] = {
-    "ぱばだざがゃぁわらやまはなたさかあ",
-    "ぴびぢじぎゅぃ　り　みひにちしきい",
-    "ぷぶづずぐょぅをるゆむふぬつすくう",
-    "ぺべでぜげっぇ　れ　めへねてせけえ",
-    "ぽぼどぞごーぉんろよもほのとそこお",
+    "ぱばだざがゃぁわらやまはなたさかあ", "ぴびぢじぎゅぃ　り　みひにちしきい", "ぷぶづずぐょぅをるゆむふぬつすくう",
+    "ぺべでぜげっぇ　れ　めへねてせけえ", "ぽぼどぞごーぉんろよもほのとそこお",
 };
 const char* const RIDDLE_BUTTONS[kButtons] = {"削除", "クリア", "キャンセル", "決定"};
 
@@ -81,23 +78,12 @@ int CRiddleScreen::OnKeyDown(uint32_t key, uint32_t, uint32_t flags) {
     case plat::VK_SPACE:
         if (first) m_nInputFlags |= kDecide;
         break;
-    case plat::VK_ESCAPE:
-        m_nInputFlags |= kCancel;
-        break;
-    case plat::VK_LEFT:
-        m_nInputFlags |= kLeft;
-        break;
-    case plat::VK_UP:
-        m_nInputFlags |= kUp;
-        break;
-    case plat::VK_RIGHT:
-        m_nInputFlags |= kRight;
-        break;
-    case plat::VK_DOWN:
-        m_nInputFlags |= kDown;
-        break;
-    default:
-        break;
+    case plat::VK_ESCAPE: m_nInputFlags |= kCancel; break;
+    case plat::VK_LEFT: m_nInputFlags |= kLeft; break;
+    case plat::VK_UP: m_nInputFlags |= kUp; break;
+    case plat::VK_RIGHT: m_nInputFlags |= kRight; break;
+    case plat::VK_DOWN: m_nInputFlags |= kDown; break;
+    default: break;
     }
     return 0;
 }
@@ -121,7 +107,8 @@ void CRiddleScreen::OnMouseMove(uint32_t, int x, int y) {
             m_nCol = 4 * k + 1;
         }
     }
-    if ((m_nCol != oldCol || m_nRow != oldRow) && !(m_nCol == -1 && m_nRow == -1)) m_pEngine->PlaySystemSE("カーソルSE");
+    if ((m_nCol != oldCol || m_nRow != oldRow) && !(m_nCol == -1 && m_nRow == -1))
+        m_pEngine->PlaySystemSE("カーソルSE");
 }
 
 void CRiddleScreen::OnLButtonDown(uint32_t, int x, int y) {
@@ -233,7 +220,8 @@ void CRiddleScreen::Draw(int mouseX, int mouseY) {
         std::snprintf(name, sizeof name, "入力%d", i);
         const RECT r = m_pLayout->GetItemRect(name);
         const size_t start = static_cast<size_t>(kLineBytes) * i;
-        const std::string text(m_szInput + std::min(start, length), std::min<size_t>(length - std::min(start, length), kLineBytes));
+        const std::string text(m_szInput + std::min(start, length),
+                               std::min<size_t>(length - std::min(start, length), kLineBytes));
         m_pFont->DrawString(r.left, r.top, text, 0xFF000000);
         if (static_cast<size_t>(i) == length / kLineBytes) {
             const int w = m_pFont->MeasureText(text).cx;

@@ -48,7 +48,7 @@ private:
     std::unique_ptr<CAnimation> m_pBackAnim;
     std::unique_ptr<CAnimation> m_pClockAnim;  // only with a time limit
     // Stage lengths come from the script; their sum is kept wide.
-    int64_t m_nTotalTicks = 0;                 // 0: no time limit
+    int64_t m_nTotalTicks = 0;  // 0: no time limit
     int64_t m_nElapsed = 0;
     int m_nCursor = 0;
     bool m_bDecided = false;

@@ -16,8 +16,9 @@
 #include "screens/MusicScreen.h"
 
 const char* const TITLE_ITEMS[kTitleItemCount] = {
-    "スタート", "コンティニュー", "コンフィグ", "アルバム", "フラッシュバック", "ミュージック", "おまけ", "終了",
-    "衣装鑑賞", "Web",          "Web1",       "Web2",     "Web3",             "Web4",         "Web5",
+    "スタート",     "コンティニュー", "コンフィグ", "アルバム", "フラッシュバック",
+    "ミュージック", "おまけ",         "終了",       "衣装鑑賞", "Web",
+    "Web1",         "Web2",           "Web3",       "Web4",     "Web5",
 };
 
 int g_nTitleReturn = -1;
@@ -221,27 +222,15 @@ int CTitleScreen::Update(int ticks, int, int) {
         if (m_nFadeCount < F) break;
         // Each road out deletes this screen: nothing of it is touched afterwards.
         switch (g_nTitleItem) {
-        case TITLE_START:
-            StartScript(m_pEngine, "開始スクリプト", "scenario\\mainScript.adv");
-            break;
-        case TITLE_COSTUME:
-            StartScript(m_pEngine, "衣装スクリプト", "scenario\\costume.adv");
-            break;
-        case TITLE_ALBUM:
-            m_pEngine->SetScreen(new CAlbumScreen(m_pEngine));
-            break;
-        case TITLE_FLASHBACK:
-            m_pEngine->SetScreen(new CFlashbackScreen(m_pEngine, true));
-            break;
-        case TITLE_MUSIC:
-            m_pEngine->SetScreen(new CMusicScreen(m_pEngine));
-            break;
-        default:
-            break;
+        case TITLE_START: StartScript(m_pEngine, "開始スクリプト", "scenario\\mainScript.adv"); break;
+        case TITLE_COSTUME: StartScript(m_pEngine, "衣装スクリプト", "scenario\\costume.adv"); break;
+        case TITLE_ALBUM: m_pEngine->SetScreen(new CAlbumScreen(m_pEngine)); break;
+        case TITLE_FLASHBACK: m_pEngine->SetScreen(new CFlashbackScreen(m_pEngine, true)); break;
+        case TITLE_MUSIC: m_pEngine->SetScreen(new CMusicScreen(m_pEngine)); break;
+        default: break;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return 1;
 }

@@ -51,8 +51,8 @@ public:
 
     CEngine* m_pEngine;
     std::unique_ptr<CSceneLayout> m_pLayout;  // "system\logo\bg.scn"
-    int m_nCount = 0;  // ticks of the current logo, 0 to kLogoTicks
-    int m_nLogo = 0;   // the current logo, from 0
+    int m_nCount = 0;                         // ticks of the current logo, 0 to kLogoTicks
+    int m_nLogo = 0;                          // the current logo, from 0
 };
 
 class CTitleScreen : public CScreen {

@@ -177,8 +177,10 @@ void CIconSelectScreen::RebuildCandidates() {
             if (entry.size() < L) continue;
             bool match = true;
             for (size_t i = 0; i < L && match; i += 2) {
-                const std::string_view a = std::string_view(word).substr(i, 2), b = std::string_view(entry).substr(i, 2);
-                match = a == b || (i + 2 >= L && p >= 0 && (b == Char2(KANA_VOICED, p) || b == Char2(KANA_SEMIVOICED, p)));
+                const std::string_view a = std::string_view(word).substr(i, 2),
+                                       b = std::string_view(entry).substr(i, 2);
+                match =
+                    a == b || (i + 2 >= L && p >= 0 && (b == Char2(KANA_VOICED, p) || b == Char2(KANA_SEMIVOICED, p)));
             }
             if (match) m_astrCandidates.push_back(entry);
         }
@@ -530,7 +532,8 @@ void CIconSelectScreen::DrawWordEntry(int mouseX, int mouseY) {
             const std::string row = Numbered("履歴カーソル%d", r);
             if (m_nListTop + r == m_nListCursor) list->Draw(row.c_str());
             const RECT rr = Placed(list, row.c_str());
-            if (m_pFont) m_pFont->DrawString(rr.left, rr.top, m_astrCandidates[static_cast<size_t>(m_nListTop + r)], kWhite);
+            if (m_pFont)
+                m_pFont->DrawString(rr.left, rr.top, m_astrCandidates[static_cast<size_t>(m_nListTop + r)], kWhite);
         }
     }
     // 4. The kana keyboard with the hovered key.

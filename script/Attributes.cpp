@@ -48,9 +48,7 @@ bool Text(const CAttributeMap& map, std::string_view key, std::string& field) {
     return true;
 }
 
-bool Expression(const CAttributeMap& map, std::string_view key, std::string& field) {
-    return Text(map, key, field);
-}
+bool Expression(const CAttributeMap& map, std::string_view key, std::string& field) { return Text(map, key, field); }
 
 bool Path(const CAttributeMap& map, std::string_view key, std::string& field) {
     const std::string* value = map.Find(key);

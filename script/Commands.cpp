@@ -43,9 +43,7 @@ CSoundCommand::CSoundCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
     attr::Expression(a, "VOLUME", m_strVolume);
 }
 
-CMovieCommand::CMovieCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
-    attr::Path(a, "SRC", m_strSrc);
-}
+CMovieCommand::CMovieCommand(const CAttributeMap& a) : CCommandItem(TAG, a) { attr::Path(a, "SRC", m_strSrc); }
 
 CScreenCommand::CScreenCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
     if (attr::Choice(a, "EFFECT", SCREEN_EFFECT_NAMES, m_nEffect)) {
@@ -84,17 +82,13 @@ CScrollCommand::CScrollCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
 
 // ---- flow and state commands ----
 
-CWaitCommand::CWaitCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
-    attr::Expression(a, "TIME", m_strTime);
-}
+CWaitCommand::CWaitCommand(const CAttributeMap& a) : CCommandItem(TAG, a) { attr::Expression(a, "TIME", m_strTime); }
 
 CKeyWaitCommand::CKeyWaitCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
     attr::FlagOn(a, "CURSOR", m_bCursor);
 }
 
-CSpeedCommand::CSpeedCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
-    attr::Expression(a, "TIME", m_strTime);
-}
+CSpeedCommand::CSpeedCommand(const CAttributeMap& a) : CCommandItem(TAG, a) { attr::Expression(a, "TIME", m_strTime); }
 
 CClearCommand::CClearCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {}
 
@@ -104,9 +98,7 @@ CExitCommand::CExitCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
     attr::Choice(a, "TYPE", EXIT_TYPE_NAMES, m_nType);
 }
 
-CJumpCommand::CJumpCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
-    attr::Text(a, "LABEL", m_strLabel);
-}
+CJumpCommand::CJumpCommand(const CAttributeMap& a) : CCommandItem(TAG, a) { attr::Text(a, "LABEL", m_strLabel); }
 
 CScriptCommand::CScriptCommand(const CAttributeMap& a) : CCommandItem(TAG, a) {
     attr::Path(a, "SRC", m_strSrc);

@@ -17,25 +17,49 @@
 
 // IMG EFFECT: the layer transition kinds.
 inline constexpr const char* IMG_EFFECT_NAMES[] = {
-    "NONE",        "FADE",        "MOVE_LEFT",   "MOVE_RIGHT",  "TRAIL_LEFT",
-    "TRAIL_RIGHT", "SCALE_UP",    "SCALE_DOWN",  "SCALE_LEFT",  "SCALE_RIGHT",
-    "SCROLL_UP",   "SCROLL_DOWN", "SCROLL_LEFT", "SCROLL_RIGHT", "BLIND_UP",
-    "BLIND_DOWN",  "BLIND_LEFT",  "BLIND_RIGHT", "MASK",        "MASK_NEGATIVE",
+    "NONE",       "FADE",       "MOVE_LEFT",   "MOVE_RIGHT",  "TRAIL_LEFT",  "TRAIL_RIGHT",   "SCALE_UP",
+    "SCALE_DOWN", "SCALE_LEFT", "SCALE_RIGHT", "SCROLL_UP",   "SCROLL_DOWN", "SCROLL_LEFT",   "SCROLL_RIGHT",
+    "BLIND_UP",   "BLIND_DOWN", "BLIND_LEFT",  "BLIND_RIGHT", "MASK",        "MASK_NEGATIVE",
 };
 // IMG PRIORITY: the drawing pass of the layer; TEXT draws over the message window.
 inline constexpr const char* IMG_PRIORITY_NAMES[] = {"0", "1", "TEXT"};
 
 // SCREEN EFFECT: the full-screen and layer effects, by effect number.
 inline constexpr const char* SCREEN_EFFECT_NAMES[] = {
-    "NONE",             "FADE",            "WIPE_SCROLL_UP",   "WIPE_SCROLL_DOWN",
-    "WIPE_SCROLL_LEFT", "WIPE_SCROLL_RIGHT", "WIPE_BLIND_UP",  "WIPE_BLIND_DOWN",
-    "WIPE_BLIND_LEFT",  "WIPE_BLIND_RIGHT", "WIPE_SCALE_UP",   "WIPE_SCALE_DOWN",
-    "WIPE_SCALE_LEFT",  "WIPE_SCALE_RIGHT", "WIPE_SPOT",       "MOSAIC",
-    "BLUR",             "BLUR_ZOOM",       "BLUR_HORZ",        "FLASH",
-    "NEGATIVE",         "RASTER",          "HAZE",             "VIBRATION_HORZ",
-    "VIBRATION_VERT",   "VIBRATION_RAND",  "ROTATE_LEFT",      "ROTATE_RIGHT",
-    "WARP_LEFT",        "WARP_RIGHT",      "RIPPLE",           "RAIN",
-    "SNOW",             "SAKURA",
+    "NONE",
+    "FADE",
+    "WIPE_SCROLL_UP",
+    "WIPE_SCROLL_DOWN",
+    "WIPE_SCROLL_LEFT",
+    "WIPE_SCROLL_RIGHT",
+    "WIPE_BLIND_UP",
+    "WIPE_BLIND_DOWN",
+    "WIPE_BLIND_LEFT",
+    "WIPE_BLIND_RIGHT",
+    "WIPE_SCALE_UP",
+    "WIPE_SCALE_DOWN",
+    "WIPE_SCALE_LEFT",
+    "WIPE_SCALE_RIGHT",
+    "WIPE_SPOT",
+    "MOSAIC",
+    "BLUR",
+    "BLUR_ZOOM",
+    "BLUR_HORZ",
+    "FLASH",
+    "NEGATIVE",
+    "RASTER",
+    "HAZE",
+    "VIBRATION_HORZ",
+    "VIBRATION_VERT",
+    "VIBRATION_RAND",
+    "ROTATE_LEFT",
+    "ROTATE_RIGHT",
+    "WARP_LEFT",
+    "WARP_RIGHT",
+    "RIPPLE",
+    "RAIN",
+    "SNOW",
+    "SAKURA",
 };
 inline constexpr int SCREEN_EFFECT_SNOW = 32;
 inline constexpr int SCREEN_EFFECT_SAKURA = 33;
@@ -58,21 +82,21 @@ public:
     explicit CImgCommand(const CAttributeMap& attributes);
     void Execute(CEngine* engine) override;
 
-    std::string m_strSrc;            // SRC, path: empty takes the layer's picture away
-    std::string m_strClick;          // CLICK, path: the layer's click-mask picture
-    int m_nEffect = 0;               // EFFECT, IMG_EFFECT_NAMES
-    std::string m_strTime = "30";    // TIME, expression: transition frames
-    int m_nPlace = 0;                // PLACE, layer
-    int m_nPriority = 0;             // PRIORITY, IMG_PRIORITY_NAMES
-    std::string m_strX = "0";        // X, expression
-    std::string m_strY = "0";        // Y, expression
-    std::string m_strZoom = "100";   // ZOOM, expression: percent
-    bool m_bFlipX = false;           // FLIP_X, flag ON: mirror horizontally
-    bool m_bLoop = false;            // LOOP, flag ON: tile over the screen
-    bool m_bAsync = false;           // ASYNC, flag ON: do not wait for the transition
-    bool m_bThumbnail = false;       // THUMBNAIL, flag ON: drawn only into save thumbnails
-    std::string m_strMask;           // MASK, path: rule picture of the mask transitions
-    int m_nMaskGradation = 0;        // MASK_GRADATION, integer
+    std::string m_strSrc;           // SRC, path: empty takes the layer's picture away
+    std::string m_strClick;         // CLICK, path: the layer's click-mask picture
+    int m_nEffect = 0;              // EFFECT, IMG_EFFECT_NAMES
+    std::string m_strTime = "30";   // TIME, expression: transition frames
+    int m_nPlace = 0;               // PLACE, layer
+    int m_nPriority = 0;            // PRIORITY, IMG_PRIORITY_NAMES
+    std::string m_strX = "0";       // X, expression
+    std::string m_strY = "0";       // Y, expression
+    std::string m_strZoom = "100";  // ZOOM, expression: percent
+    bool m_bFlipX = false;          // FLIP_X, flag ON: mirror horizontally
+    bool m_bLoop = false;           // LOOP, flag ON: tile over the screen
+    bool m_bAsync = false;          // ASYNC, flag ON: do not wait for the transition
+    bool m_bThumbnail = false;      // THUMBNAIL, flag ON: drawn only into save thumbnails
+    std::string m_strMask;          // MASK, path: rule picture of the mask transitions
+    int m_nMaskGradation = 0;       // MASK_GRADATION, integer
 };
 
 // WINDOW: the message window, name box, faces and speaker.

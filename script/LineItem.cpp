@@ -20,9 +20,7 @@ CExpItem::CExpItem(const CAttributeMap& attributes) {
     attr::FlagOn(attributes, "OUTPUT", m_bOutput);
 }
 
-CKeywordItem::CKeywordItem(const CAttributeMap& attributes) {
-    attr::Text(attributes, "KEYWORD", m_strKeyword);
-}
+CKeywordItem::CKeywordItem(const CAttributeMap& attributes) { attr::Text(attributes, "KEYWORD", m_strKeyword); }
 
 namespace {
 

@@ -61,9 +61,7 @@ CLoopRow::CLoopRow(const CAttributeMap& attributes) {
     m_nDepth = 1;
 }
 
-CLabelRow::CLabelRow(const CAttributeMap& attributes) {
-    attr::Text(attributes, "LABEL", m_strLabel);
-}
+CLabelRow::CLabelRow(const CAttributeMap& attributes) { attr::Text(attributes, "LABEL", m_strLabel); }
 
 CScriptRow* CScriptData::GetAt(int i) const {
     if (i < 0 || i >= GetSize()) return nullptr;

@@ -25,7 +25,10 @@ public:
     // ---- virtual operations, in slot order ----
     virtual ~CScriptRow() = default;
     // Item i, or nullptr when i is not an item index.
-    virtual CLineItem* GetItem(int i) const { (void)i; return nullptr; }
+    virtual CLineItem* GetItem(int i) const {
+        (void)i;
+        return nullptr;
+    }
     virtual int GetItemCount() const { return 0; }
     // The laid-out size (after RecalcLayout).  Measuring only.
     virtual CSize GetExtent() const { return {}; }
@@ -43,9 +46,15 @@ public:
     }
     virtual void DeleteItem(int index) { (void)index; }
     // Removes item index without deleting it; nullptr when there is none.
-    virtual std::unique_ptr<CLineItem> DetachItem(int index) { (void)index; return nullptr; }
+    virtual std::unique_ptr<CLineItem> DetachItem(int index) {
+        (void)index;
+        return nullptr;
+    }
     // Runs the row when the engine reaches it; row is its own index.
-    virtual void Execute(CEngine* engine, int row) { (void)engine; (void)row; }
+    virtual void Execute(CEngine* engine, int row) {
+        (void)engine;
+        (void)row;
+    }
 
     int m_nDepth = 0;
 };

@@ -87,15 +87,9 @@ void CClearCommand::Execute(CEngine* engine) { engine->ClearMessage(true); }
 void CBreakCommand::Execute(CEngine* engine) { engine->BreakLoop(); }
 void CExitCommand::Execute(CEngine* engine) {
     switch (m_nType) {
-    case 1:
-        engine->ReturnAll();
-        break;
-    case 2:
-        engine->ReturnOne();
-        break;
-    default:
-        engine->EndGame();
-        break;
+    case 1: engine->ReturnAll(); break;
+    case 2: engine->ReturnOne(); break;
+    default: engine->EndGame(); break;
     }
 }
 void CJumpCommand::Execute(CEngine* engine) { engine->JumpToLabel(m_strLabel); }

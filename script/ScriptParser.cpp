@@ -202,8 +202,7 @@ std::unique_ptr<CScriptData> CParser<Source>::Run() {
         }
         c = m_source.Get();
     }
-    if (c == 0 && m_source.Get() >= 0)
-        Warn(m_nLine, "a 0 byte ends the script; the rest of the file is not read");
+    if (c == 0 && m_source.Get() >= 0) Warn(m_nLine, "a 0 byte ends the script; the rest of the file is not read");
     for (const OpenBlock& block : m_open) {
         Warn(block.line, "<%s> is never closed by <END>; the block ends at the end of the file", block.tag);
         auto closing = std::make_unique<CTextLine>();
@@ -283,8 +282,8 @@ void CParser<Source>::ReadTag() {
         (m_bInValue ? m_strValue : m_strKey).push_back(static_cast<char>(c));
     }
     if (length > kLongTag)
-        Warn(startLine, "the tag <%s> runs over %zu bytes to line %d; a '>' may be missing",
-             Quote(m_strTag).c_str(), length, m_nLine);
+        Warn(startLine, "the tag <%s> runs over %zu bytes to line %d; a '>' may be missing", Quote(m_strTag).c_str(),
+             length, m_nLine);
     Dispatch(startLine);
 }
 
@@ -322,28 +321,24 @@ void CParser<Source>::Dispatch(int line) {
         return;
     }
     switch (tag->kind) {
-        case TagKind::Item:
-            AddItem(tag->item(m_attributes));
-            break;
-        case TagKind::Font:
-            ReadFont();
-            break;
-        case TagKind::Block:
-        case TagKind::Label:
-            // The text before the tag on its line goes with the row it
-            // stood on.
-            m_script->DeleteRow(m_script->GetSize() - 1);
-            AppendRow(tag->row(m_attributes));
-            if (tag->kind == TagKind::Block) m_open.push_back({tag->name.data(), line});
-            break;
-        case TagKind::End:
-            if (m_open.empty()) {
-                Warn(line, "<END> without an open block is ignored");
-            } else {
-                m_open.pop_back();
-                m_pRow->m_nDepth = -1;
-            }
-            break;
+    case TagKind::Item: AddItem(tag->item(m_attributes)); break;
+    case TagKind::Font: ReadFont(); break;
+    case TagKind::Block:
+    case TagKind::Label:
+        // The text before the tag on its line goes with the row it
+        // stood on.
+        m_script->DeleteRow(m_script->GetSize() - 1);
+        AppendRow(tag->row(m_attributes));
+        if (tag->kind == TagKind::Block) m_open.push_back({tag->name.data(), line});
+        break;
+    case TagKind::End:
+        if (m_open.empty()) {
+            Warn(line, "<END> without an open block is ignored");
+        } else {
+            m_open.pop_back();
+            m_pRow->m_nDepth = -1;
+        }
+        break;
     }
     for (std::size_t i = 0; i < m_attributes.GetCount(); ++i) {
         if (!m_attributes.WasRead(i) && !m_attributes.GetKey(i).empty())

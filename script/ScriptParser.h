@@ -25,7 +25,7 @@ inline constexpr const char SCRIPT_OPEN_ERROR[] = "%s スクリプトファイ�
 // Where the parser reports what it skipped or repaired.  Every message also
 // goes to the log (WriteLog).
 struct ScriptParseReport {
-    std::string name;                             // the script's path, for the messages
+    std::string name;                              // the script's path, for the messages
     std::vector<std::string>* messages = nullptr;  // optional copy of the messages
 };
 
@@ -43,8 +43,7 @@ std::unique_ptr<CScriptData> ParseScriptText(std::string_view text, const Script
 // folder afterwards.  nullptr when neither a member nor a file can be opened;
 // the caller reports that (FormatScriptOpenError) or, when re-reading saved
 // call frames, leaves the frame without a script.
-std::unique_ptr<CScriptData> LoadScriptFile(const std::string& path,
-                                            std::vector<std::string>* messages = nullptr);
+std::unique_ptr<CScriptData> LoadScriptFile(const std::string& path, std::vector<std::string>* messages = nullptr);
 
 // "path スクリプトファイルが開けません".
 std::string FormatScriptOpenError(const std::string& path);

@@ -108,7 +108,8 @@ public:
     // samples inside, times alpha (0-255).
     void Paint(const Shape& inside, Rgb c, int alpha = 255) { Paint(inside, c, alpha, Box{0, 0, m_w, m_h}); }
     void Paint(const Shape& inside, Rgb c, int alpha, Box box) {
-        Shade(inside, [&](double, double) { return c; }, alpha, box);
+        Shade(
+            inside, [&](double, double) { return c; }, alpha, box);
     }
     // The same with a colour that varies over the canvas.
     void Shade(const Shape& inside, const std::function<Rgb(double, double)>& colour, int alpha, Box box) {
@@ -124,7 +125,8 @@ public:
     // An opaque rectangle with no edge blending (cell backgrounds).
     void Fill(int x0, int y0, int x1, int y1, Rgb c) {
         for (int y = std::max(y0, 0); y < std::min(y1, m_h); ++y)
-            for (int x = std::max(x0, 0); x < std::min(x1, m_w); ++x) m_px[static_cast<size_t>(y) * m_w + x] = Pack(c, 255);
+            for (int x = std::max(x0, 0); x < std::min(x1, m_w); ++x)
+                m_px[static_cast<size_t>(y) * m_w + x] = Pack(c, 255);
     }
     // Blends one pixel of colour c at alpha a (0-255) over the canvas.
     void Over(int x, int y, Rgb c, int a) {

@@ -38,28 +38,37 @@ constexpr Rgb kWhite{255, 255, 255}, kMouth{130, 40, 50};
 // The body: hair, dress, neck, head and bangs; the eyes and mouth are cells.
 Canvas DrawBody() {
     Canvas c(240, 400);
-    c.Paint(Ellipse(120, 108, 80, 96), kHair);                        // hair behind the head
-    c.Paint([](double x, double y) {                                   // long hair down the back
-        return y > 100 && y < 300 && std::abs(x - 120) < 78 - (y - 100) * 0.08;
-    }, kHair);
-    c.Paint([](double x, double y) {                                   // dress: a widening skirt
-        if (y < 190 || y > 398) return false;
-        const double half = 46 + (y - 190) * 0.33;
-        const double shoulder = y < 214 ? std::sqrt(std::max(0.0, 1 - (214 - y) * (214 - y) / 576.0)) : 1.0;
-        return std::abs(x - 120) < half * (0.55 + 0.45 * shoulder);
-    }, kDress);
+    c.Paint(Ellipse(120, 108, 80, 96), kHair);  // hair behind the head
+    c.Paint(
+        [](double x, double y) {  // long hair down the back
+            return y > 100 && y < 300 && std::abs(x - 120) < 78 - (y - 100) * 0.08;
+        },
+        kHair);
+    c.Paint(
+        [](double x, double y) {  // dress: a widening skirt
+            if (y < 190 || y > 398) return false;
+            const double half = 46 + (y - 190) * 0.33;
+            const double shoulder = y < 214 ? std::sqrt(std::max(0.0, 1 - (214 - y) * (214 - y) / 576.0)) : 1.0;
+            return std::abs(x - 120) < half * (0.55 + 0.45 * shoulder);
+        },
+        kDress);
     c.Paint([](double x, double y) { return y > 150 && y < 200 && std::abs(x - 120) < 15; }, kSkin);  // neck
-    c.Paint([](double x, double y) {                                   // collar
-        return y > 188 && y < 204 && std::abs(x - 120) < 34 - (y - 188) * 1.2 && std::abs(x - 120) > (y - 188) * 0.9;
-    }, kCollar);
-    c.Paint(Ellipse(120, 104, 60, 68), kSkin);                         // face
-    c.Paint([](double x, double y) {                                   // bangs over the forehead
-        if (y > 92) return false;
-        const double wave = 6 * std::sin((x - 60) / 9.0);
-        return Ellipse(120, 70, 66, 44)(x, y) && y < 82 + wave;
-    }, kHair);
-    c.Paint(Ellipse(98, 54, 14, 5), kHairLight);                       // a shine on the hair
-    c.Paint(Ellipse(92, 128, 8, 4), {248, 196, 190});                  // cheeks
+    c.Paint(
+        [](double x, double y) {  // collar
+            return y > 188 && y < 204 && std::abs(x - 120) < 34 - (y - 188) * 1.2 &&
+                   std::abs(x - 120) > (y - 188) * 0.9;
+        },
+        kCollar);
+    c.Paint(Ellipse(120, 104, 60, 68), kSkin);  // face
+    c.Paint(
+        [](double x, double y) {  // bangs over the forehead
+            if (y > 92) return false;
+            const double wave = 6 * std::sin((x - 60) / 9.0);
+            return Ellipse(120, 70, 66, 44)(x, y) && y < 82 + wave;
+        },
+        kHair);
+    c.Paint(Ellipse(98, 54, 14, 5), kHairLight);       // a shine on the hair
+    c.Paint(Ellipse(92, 128, 8, 4), {248, 196, 190});  // cheeks
     c.Paint(Ellipse(148, 128, 8, 4), {248, 196, 190});
     return c;
 }
@@ -76,10 +85,12 @@ Canvas DrawCells() {
         const double ox = 80 * i;
         for (double ex : {ox + 18.0, ox + 62.0}) {
             if (i == 2) {  // closed: a curved lash line
-                c.Paint([=](double x, double y) {
-                    const double d = x - ex;
-                    return std::abs(d) < 11 && std::abs(y - (13 + d * d / 40.0)) < 1.3;
-                }, kDark);
+                c.Paint(
+                    [=](double x, double y) {
+                        const double d = x - ex;
+                        return std::abs(d) < 11 && std::abs(y - (13 + d * d / 40.0)) < 1.3;
+                    },
+                    kDark);
                 continue;
             }
             const double ry = i == 0 ? 9.0 : 4.5;  // open, half
@@ -87,7 +98,8 @@ Canvas DrawCells() {
             c.Paint(Ellipse(ex, 13.5, 6, ry), kIris);
             c.Paint(Ellipse(ex, 13.5, 3, ry * 0.5), kDark);
             c.Paint(Ellipse(ex - 2.5, 13 - ry * 0.45, 1.8, std::min(ry * 0.3, 2.2)), kWhite);
-            c.Paint([=](double x, double y) { return std::abs(x - ex) < 10 && std::abs(y - (13 - ry - 1.2)) < 1.1; }, kDark);
+            c.Paint([=](double x, double y) { return std::abs(x - ex) < 10 && std::abs(y - (13 - ry - 1.2)) < 1.1; },
+                    kDark);
         }
     }
     for (int i = 0; i < 3; ++i) {

@@ -24,8 +24,8 @@ constexpr Rgb kMoon{232, 230, 210}, kMist{176, 184, 214}, kWindow{40, 44, 72};
 
 Canvas DrawBackground() {
     Canvas c(kW, kH);
-    c.Shade(Rect(0, 0, kW, kH), [](double, double y) { return Mix(kSkyTop, kSkyLow, y / kH); }, 255,
-            Box{0, 0, kW, kH});
+    c.Shade(
+        Rect(0, 0, kW, kH), [](double, double y) { return Mix(kSkyTop, kSkyLow, y / kH); }, 255, Box{0, 0, kW, kH});
     // The moon with a faint halo.
     c.Paint(Ellipse(620, 110, 70, 70), kMoon, 24);
     c.Paint(Ellipse(620, 110, 38, 38), kMoon);

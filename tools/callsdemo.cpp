@@ -85,8 +85,7 @@ Canvas DigitCells(TextPen& digits) {
 // Two cells of 440 x 16: a faint band under the panel's title, dim and bright.
 Canvas GlowCells() {
     Canvas c(880, 16);
-    for (int k = 0; k < 2; ++k)
-        c.Paint(RoundRect(440 * k + 60, 4, 440 * k + 380, 12, 4), kGold, k == 0 ? 40 : 110);
+    for (int k = 0; k < 2; ++k) c.Paint(RoundRect(440 * k + 60, 4, 440 * k + 380, 12, 4), kGold, k == 0 ? 40 : 110);
     return c;
 }
 
@@ -126,14 +125,15 @@ Canvas HandCells() {
         const double x0 = kClock * k, a = k * 2 * M_PI / kHandCells;
         const Box box{kClock * k, 0, kClock * (k + 1), kClock};
         if (k > 0)
-            c.Paint([=](double x, double y) {
-                        const double dx = x - x0 - h, dy = y - h;
-                        if (dx * dx + dy * dy > (h - 8) * (h - 8)) return false;
-                        double t = std::atan2(dx, -dy);
-                        if (t < 0) t += 2 * M_PI;
-                        return t <= a;
-                    },
-                    kRose, 90, box);
+            c.Paint(
+                [=](double x, double y) {
+                    const double dx = x - x0 - h, dy = y - h;
+                    if (dx * dx + dy * dy > (h - 8) * (h - 8)) return false;
+                    double t = std::atan2(dx, -dy);
+                    if (t < 0) t += 2 * M_PI;
+                    return t <= a;
+                },
+                kRose, 90, box);
         c.Paint(Segment(x0 + h, h, x0 + h + std::sin(a) * (h - 14), h - std::cos(a) * (h - 14), 3.0), kGold, 255, box);
         c.Paint(Ellipse(x0 + h, h, 4, 4), kGold, 255, box);
     }
@@ -184,8 +184,9 @@ Canvas MeterPanel() {
 
 Canvas Gauge(Rgb colour) {
     Canvas c(120, 12);
-    c.Shade(RoundRect(0, 0, 120, 12, 5), [&](double x, double) { return Toward(colour, kPaper, 0.4 - x / 400); }, 255,
-            Box{0, 0, 120, 12});
+    c.Shade(
+        RoundRect(0, 0, 120, 12, 5), [&](double x, double) { return Toward(colour, kPaper, 0.4 - x / 400); }, 255,
+        Box{0, 0, 120, 12});
     return c;
 }
 
@@ -238,7 +239,8 @@ int main(int argc, char** argv) {
     outputs.push_back({timer / "glow.png", GlowCells()});
     outputs.push_back({timer / "clock.png", ClockFace()});
     outputs.push_back({timer / "hands.png", HandCells()});
-    for (int n = 0; n <= 31; ++n) outputs.push_back({date / ("day" + std::to_string(n) + ".png"), DateCell(big, std::to_string(n))});
+    for (int n = 0; n <= 31; ++n)
+        outputs.push_back({date / ("day" + std::to_string(n) + ".png"), DateCell(big, std::to_string(n))});
     outputs.push_back({date / "month.png", DateCell(big, "月")});
     outputs.push_back({date / "day.png", DateCell(big, "日")});
     outputs.push_back({date / "bg.png", DateBackdrop()});
@@ -254,7 +256,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const std::pair<fs::path, std::string> texts[] = {{timer / "bg.anm", GlowAnm()}, {timer / "analog.anm", ClockAnm()}};
+    const std::pair<fs::path, std::string> texts[] = {{timer / "bg.anm", GlowAnm()},
+                                                      {timer / "analog.anm", ClockAnm()}};
     for (const auto& [path, text] : texts) {
         if (!WriteText(path, text)) {
             std::fprintf(stderr, "callsdemo: cannot write %s\n", path.c_str());

@@ -68,8 +68,9 @@ Canvas DrawGarden() {
     Canvas c(kW, kH);
     constexpr Rgb kSkyTop{70, 84, 120}, kSkyLow{196, 190, 206}, kSnow{232, 236, 246}, kShade{178, 188, 212};
     constexpr Rgb kFar{96, 100, 126}, kTree{40, 34, 44};
-    c.Shade(Rect(0, 0, kW, kH), [](double, double y) { return Mix(kSkyTop, kSkyLow, std::min(y / 420.0, 1.0)); },
-            255, Box{0, 0, kW, kH});
+    c.Shade(
+        Rect(0, 0, kW, kH), [](double, double y) { return Mix(kSkyTop, kSkyLow, std::min(y / 420.0, 1.0)); }, 255,
+        Box{0, 0, kW, kH});
     // The mansion, small and grey behind the garden.
     c.Paint(Rect(470, 300, 640, 380), kFar);
     c.Paint(Polygon({{458, 300}, {555, 248}, {652, 300}}), kFar);

@@ -82,9 +82,9 @@ Canvas Arrow(bool right) {
 }
 
 // ---- riddle: the grid of 17 x 5 hiragana at (128, 180)-(672, 380) ----
-const char* const kRiddleGrid[5] = {
-    "ぱばだざがゃぁわらやまはなたさかあ", "ぴびぢじぎゅぃ　り　みひにちしきい", "ぷぶづずぐょぅをるゆむふぬつすくう",
-    "ぺべでぜげっぇ　れ　めへねてせけえ", "ぽぼどぞごーぉんろよもほのとそこお"};
+const char* const kRiddleGrid[5] = {"ぱばだざがゃぁわらやまはなたさかあ", "ぴびぢじぎゅぃ　り　みひにちしきい",
+                                    "ぷぶづずぐょぅをるゆむふぬつすくう", "ぺべでぜげっぇ　れ　めへねてせけえ",
+                                    "ぽぼどぞごーぉんろよもほのとそこお"};
 const char* const kRiddleButtons[4] = {"削除", "クリア", "キャンセル", "決定"};
 constexpr int kGridX = 128, kGridY = 180, kCellW = 32, kCellH = 40;
 constexpr int kButtonY0 = 400, kButtonY1 = 440;
@@ -102,7 +102,8 @@ Canvas RiddleBoard(TextPen& title, TextPen& grid, TextPen& label) {
             grid.DrawCentred(c, kGridX + kCellW * col + kCellW / 2.0, kGridY + kCellH * row + 8, ch, kSnow);
         }
     for (int k = 0; k < 4; ++k) {
-        Plate(c, kButtonX[k] + 0.5, kButtonY0 + 0.5, kButtonX[k] + kButtonW - 0.5, kButtonY1 - 0.5, 8, kSteel, 200, kFrost);
+        Plate(c, kButtonX[k] + 0.5, kButtonY0 + 0.5, kButtonX[k] + kButtonW - 0.5, kButtonY1 - 0.5, 8, kSteel, 200,
+              kFrost);
         label.DrawCentred(c, kButtonX[k] + kButtonW / 2.0, kButtonY0 + 10, kRiddleButtons[k], kSnow);
     }
     return c;
@@ -126,8 +127,10 @@ struct PanelButton {
     const char* label;
     int x0, y0, x1, y1;
 };
-const PanelButton kInputButtons[5] = {{"履歴", 12, 44, 72, 68},  {"キーボード", 78, 44, 168, 68},
-                                      {"削除", 174, 44, 228, 68}, {"クリア", 234, 44, 288, 68},
+const PanelButton kInputButtons[5] = {{"履歴", 12, 44, 72, 68},
+                                      {"キーボード", 78, 44, 168, 68},
+                                      {"削除", 174, 44, 228, 68},
+                                      {"クリア", 234, 44, 288, 68},
                                       {"決定", 294, 44, 348, 68}};
 const PanelButton kListButtons[3] = {{"履歴", 12, 6, 92, 28}, {"単語", 96, 6, 176, 28}, {"登録", 272, 6, 348, 28}};
 
@@ -239,10 +242,12 @@ int main(int argc, char** argv) {
     const char* const inputFiles[5] = {"history", "keyboard", "delete", "clear", "decide"};
     for (int k = 0; k < 5; ++k) {
         const std::string name = inputFiles[k];
-        outputs.push_back({vd / (name + "_lit.png"), ButtonPicture(label, kInputButtons[k], kAmberLit, 235, kCharcoal)});
+        outputs.push_back(
+            {vd / (name + "_lit.png"), ButtonPicture(label, kInputButtons[k], kAmberLit, 235, kCharcoal)});
         if (k < 2) {
             outputs.push_back({vd / (name + "_on.png"), ButtonPicture(label, kInputButtons[k], kAmberLit, 140, kSnow)});
-            outputs.push_back({vd / (name + "_onlit.png"), ButtonPicture(label, kInputButtons[k], kAmberLit, 255, kCharcoal)});
+            outputs.push_back(
+                {vd / (name + "_onlit.png"), ButtonPicture(label, kInputButtons[k], kAmberLit, 255, kCharcoal)});
         }
     }
     const char* const listFiles[3] = {"list_history", "list_words", "list_register"};
@@ -251,7 +256,8 @@ int main(int argc, char** argv) {
         outputs.push_back({vd / (name + "_lit.png"), ButtonPicture(label, kListButtons[k], kAmberLit, 235, kCharcoal)});
         if (k < 2) {
             outputs.push_back({vd / (name + "_on.png"), ButtonPicture(label, kListButtons[k], kAmberLit, 140, kSnow)});
-            outputs.push_back({vd / (name + "_onlit.png"), ButtonPicture(label, kListButtons[k], kAmberLit, 255, kCharcoal)});
+            outputs.push_back(
+                {vd / (name + "_onlit.png"), ButtonPicture(label, kListButtons[k], kAmberLit, 255, kCharcoal)});
         }
     }
     for (const Output& o : outputs) {

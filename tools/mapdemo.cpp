@@ -41,8 +41,9 @@ constexpr Rgb kInk{200, 190, 160}, kGold{240, 210, 130}, kDark{14, 16, 30}, kMis
 // The floor plan under a light: walls, doors, the garden's paths.
 Canvas Floor(Rgb light, TextPen& pen) {
     Canvas c(kW, kH);
-    c.Shade(Rect(0, 0, kW, kH), [&](double, double y) { return Mix(kDark, light, 0.25 + 0.25 * y / kH); }, 255,
-            Box{0, 0, kW, kH});
+    c.Shade(
+        Rect(0, 0, kW, kH), [&](double, double y) { return Mix(kDark, light, 0.25 + 0.25 * y / kH); }, 255,
+        Box{0, 0, kW, kH});
     for (const Room& r : kRooms) {
         const bool garden = r.y0 >= 400;
         c.Paint(RoundRect(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4, garden ? 30 : 4),

@@ -45,7 +45,9 @@ Rgb Blend(Rgb a, Rgb b, double t) {
 
 // The dark ground of a whole screen, lighter at the top.
 void Ground(Canvas& c) {
-    c.Shade(Rect(0, 0, kW, kH), [](double, double y) { return Blend(kInkTop, kInkBottom, y / kH); }, 255, Box{0, 0, kW, kH});
+    c.Shade(
+        Rect(0, 0, kW, kH), [](double, double y) { return Blend(kInkTop, kInkBottom, y / kH); }, 255,
+        Box{0, 0, kW, kH});
 }
 
 // A rounded outline, bright (lit) or quiet.
@@ -132,7 +134,9 @@ Canvas LogBackground(TextPen& big) {
 Canvas VoiceMark() {
     Canvas c(24, 24);
     c.Paint(Polygon({{3, 9}, {8, 9}, {13, 4}, {13, 20}, {8, 15}, {3, 15}}), kLamp, 235);
-    auto arc = [](double r) { return Minus(Minus(Ellipse(13, 12, r + 1.5, r + 1.5), Ellipse(13, 12, r, r)), Rect(0, 0, 15, 24)); };
+    auto arc = [](double r) {
+        return Minus(Minus(Ellipse(13, 12, r + 1.5, r + 1.5), Ellipse(13, 12, r, r)), Rect(0, 0, 15, 24));
+    };
     c.Paint(arc(4), kLamp, 220);
     c.Paint(arc(8), kLamp, 180);
     return c;

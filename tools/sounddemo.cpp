@@ -57,7 +57,10 @@ const Timbre kBass{{{1.0, 1.0}, {2.0, 0.15}}, 0.01, 1.4, 3.5};
 // A sine by rotation: one complex multiplication a sample instead of a sine.
 struct Osc {
     Osc(double hz, double phase)
-        : c(std::cos(phase)), s(std::sin(phase)), dc(std::cos(2 * M_PI * hz / kRate)), ds(std::sin(2 * M_PI * hz / kRate)) {}
+        : c(std::cos(phase)),
+          s(std::sin(phase)),
+          dc(std::cos(2 * M_PI * hz / kRate)),
+          ds(std::sin(2 * M_PI * hz / kRate)) {}
     double Next() {
         const double v = s, nc = c * dc - s * ds;
         s = s * dc + c * ds;
@@ -179,15 +182,22 @@ struct Tune {
 
 // The theme of the mansion, A minor: Am F C G Am F Dm E.
 Tune Theme() {
-    Tune t{"kiri_theme.ogg", 70,
-           {{45, 57, 60, 64}, {41, 57, 60, 65}, {48, 55, 60, 64}, {43, 55, 59, 62},
-            {45, 57, 60, 64}, {41, 57, 60, 65}, {38, 57, 62, 65}, {40, 56, 59, 64}},
+    Tune t{"kiri_theme.ogg",
+           70,
+           {{45, 57, 60, 64},
+            {41, 57, 60, 65},
+            {48, 55, 60, 64},
+            {43, 55, 59, 62},
+            {45, 57, 60, 64},
+            {41, 57, 60, 65},
+            {38, 57, 62, 65},
+            {40, 56, 59, 64}},
            {0, 1, 2, 1, 0, 2, 1, 2},
            {},
            0.16};
-    const double notes[][2] = {{0, 76},  {2, 74},  {3, 72},  {4, 69},  {7, 72},  {8, 76},  {10, 79}, {11, 76},
-                               {12, 74}, {16, 72}, {17.5, 71}, {18, 69}, {20, 77}, {22, 76}, {23, 72}, {24, 74},
-                               {26, 77}, {27, 81}, {28, 80}, {30, 76}};
+    const double notes[][2] = {{0, 76},  {2, 74},  {3, 72},  {4, 69},    {7, 72},  {8, 76},  {10, 79},
+                               {11, 76}, {12, 74}, {16, 72}, {17.5, 71}, {18, 69}, {20, 77}, {22, 76},
+                               {23, 72}, {24, 74}, {26, 77}, {27, 81},   {28, 80}, {30, 76}};
     for (const auto& n : notes) t.melody.push_back({n[0], n[1], 0.30});
     return t;
 }
@@ -199,8 +209,7 @@ uint32_t Next(uint32_t& state) {
 }
 
 // A quieter piece: its melody picks chord tones an octave up, two a bar.
-Tune Quiet(const char* file, double bpm, std::vector<std::vector<int>> bars, std::vector<int> arpeggio,
-           uint32_t seed) {
+Tune Quiet(const char* file, double bpm, std::vector<std::vector<int>> bars, std::vector<int> arpeggio, uint32_t seed) {
     Tune t{file, bpm, std::move(bars), std::move(arpeggio), {}, 0.14};
     for (size_t bar = 0; bar < t.bars.size(); ++bar) {
         const std::vector<int>& chord = t.bars[bar];
@@ -322,14 +331,35 @@ int main(int argc, char** argv) {
 
     const Tune tunes[] = {
         Theme(),
-        Quiet("library.ogg", 60, {{38, 57, 60, 65}, {40, 59, 62, 67}, {41, 57, 60, 64}, {40, 59, 62, 67},
-                                  {38, 57, 60, 65}, {43, 59, 62, 65}, {41, 57, 60, 64}, {45, 57, 61, 64}},
+        Quiet("library.ogg", 60,
+              {{38, 57, 60, 65},
+               {40, 59, 62, 67},
+               {41, 57, 60, 64},
+               {40, 59, 62, 67},
+               {38, 57, 60, 65},
+               {43, 59, 62, 65},
+               {41, 57, 60, 64},
+               {45, 57, 61, 64}},
               {0, -1, 2, -1, 1, -1, 2, -1}, 11),
-        Quiet("garden.ogg", 84, {{41, 57, 60, 65}, {40, 55, 60, 64}, {38, 57, 62, 65}, {46, 58, 62, 65},
-                                 {41, 57, 60, 65}, {48, 55, 60, 64}, {46, 58, 62, 65}, {48, 55, 58, 64}},
+        Quiet("garden.ogg", 84,
+              {{41, 57, 60, 65},
+               {40, 55, 60, 64},
+               {38, 57, 62, 65},
+               {46, 58, 62, 65},
+               {41, 57, 60, 65},
+               {48, 55, 60, 64},
+               {46, 58, 62, 65},
+               {48, 55, 58, 64}},
               {0, 1, 2, 1, 2, 1, 0, 1}, 23),
-        Quiet("album.ogg", 66, {{48, 55, 60, 64}, {45, 57, 60, 64}, {41, 57, 60, 65}, {43, 55, 59, 62},
-                                {48, 55, 60, 64}, {45, 57, 60, 64}, {41, 57, 60, 65}, {43, 55, 59, 65}},
+        Quiet("album.ogg", 66,
+              {{48, 55, 60, 64},
+               {45, 57, 60, 64},
+               {41, 57, 60, 65},
+               {43, 55, 59, 62},
+               {48, 55, 60, 64},
+               {45, 57, 60, 64},
+               {41, 57, 60, 65},
+               {43, 55, 59, 65}},
               {0, 2, 1, 2, 0, 2, 1, 2}, 37),
     };
     for (const Tune& t : tunes) files.emplace_back(game / "bgm" / t.file, EncodeOgg(Render(t), 2, kRate, 0.2f));

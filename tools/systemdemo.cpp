@@ -48,7 +48,7 @@ constexpr Rgb kDim{196, 202, 228};                              // quiet labels,
 constexpr Rgb kGlow{236, 240, 255};                             // bright labels
 constexpr Rgb kAmber{240, 200, 124};                            // switched-on buttons
 constexpr Rgb kVeil{6, 8, 20};
-constexpr Rgb kInk{16, 18, 32};                                 // outlines of the cursors
+constexpr Rgb kInk{16, 18, 32};  // outlines of the cursors
 constexpr Rgb kWhite{255, 255, 255};
 
 constexpr int kScreenW = 800, kScreenH = 600;  // the demo's screen size (setting.csv)
@@ -58,9 +58,11 @@ const char* const kLabelFace = "ＭＳ 明朝";
 // faint inner line.
 void Panel(Canvas& c, double x0, double y0, double x1, double y1, double r, Rgb top = kNightTop,
            Rgb bottom = kNightBottom, int fill = 214) {
-    const Box box{static_cast<int>(x0) - 1, static_cast<int>(y0) - 1, static_cast<int>(x1) + 1, static_cast<int>(y1) + 1};
-    c.Shade(RoundRect(x0, y0, x1, y1, r), [&](double, double y) { return Mix(top, bottom, (y - y0) / (y1 - y0)); },
-            fill, box);
+    const Box box{static_cast<int>(x0) - 1, static_cast<int>(y0) - 1, static_cast<int>(x1) + 1,
+                  static_cast<int>(y1) + 1};
+    c.Shade(
+        RoundRect(x0, y0, x1, y1, r), [&](double, double y) { return Mix(top, bottom, (y - y0) / (y1 - y0)); }, fill,
+        box);
     c.Paint(RoundFrame(x0, y0, x1, y1, r, 1.5), kMist, 176, box);
     c.Paint(RoundFrame(x0 + 4, y0 + 4, x1 - 4, y1 - 4, std::max(r - 4, 1.0), 1.0), kMist, 56, box);
 }
@@ -77,8 +79,8 @@ void Title(Canvas& c, TextPen& pen, double cx, double y, const char* text) {
     const double ly = y + pen.Em() * 0.55;
     for (int side : {-1, 1}) {
         const double a = cx + side * (w / 2 + 12), b = cx + side * (w / 2 + 72);
-        const Box box{static_cast<int>(std::min(a, b)) - 12, static_cast<int>(ly) - 5, static_cast<int>(std::max(a, b)) + 12,
-                      static_cast<int>(ly) + 6};
+        const Box box{static_cast<int>(std::min(a, b)) - 12, static_cast<int>(ly) - 5,
+                      static_cast<int>(std::max(a, b)) + 12, static_cast<int>(ly) + 6};
         c.Paint(Segment(a, ly, b, ly, 1.0), kMist, 150, box);
         c.Paint(Diamond(b + side * 5, ly, 3, 3), kMist, 170, box);
     }
@@ -90,8 +92,8 @@ void Title(Canvas& c, TextPen& pen, double cx, double y, const char* text) {
 struct Button {
     const char* label;
 };
-const Button kButtons[10] = {{"Qセーブ"}, {"Qロード"}, {"セーブ"}, {"ロード"}, {"ログ"},
-                             {"オート"},  {"スキップ"}, {"設定"},  {"閉じる"}, {"メニュー"}};
+const Button kButtons[10] = {{"Qセーブ"}, {"Qロード"},  {"セーブ"}, {"ロード"}, {"ログ"},
+                             {"オート"},  {"スキップ"}, {"設定"},   {"閉じる"}, {"メニュー"}};
 constexpr int kButtonW = 64, kButtonH = 20, kButtonStep = 68, kButtonX = 96, kButtonY = 562;
 constexpr int kPanelX = 16, kPanelY = 424, kPanelW = 768, kPanelH = 168;
 
@@ -108,9 +110,11 @@ Canvas WindowPanel(TextPen& pen) {
     Panel(c, 0.5, 0.5, kPanelW - 0.5, kPanelH - 0.5, 10);
     c.Paint(Diamond(kPanelW / 2.0, 1.5, 6, 4), kMist, 200);  // on the top edge
     // A hairline above the button row and the buttons' quiet labels.
-    c.Paint(Segment(kButtonX - kPanelX, kButtonY - kPanelY - 5.5, kPanelW - 12, kButtonY - kPanelY - 5.5, 0.8), kMist, 60);
+    c.Paint(Segment(kButtonX - kPanelX, kButtonY - kPanelY - 5.5, kPanelW - 12, kButtonY - kPanelY - 5.5, 0.8), kMist,
+            60);
     for (int k = 0; k < 10; ++k)
-        DrawLabel(c, pen, kButtonX - kPanelX + k * kButtonStep, kButtonY - kPanelY, kButtons[k].label, kDim, 255, false);
+        DrawLabel(c, pen, kButtonX - kPanelX + k * kButtonStep, kButtonY - kPanelY, kButtons[k].label, kDim, 255,
+                  false);
     return c;
 }
 
@@ -175,7 +179,8 @@ Canvas Frame() {
         const bool right = corner & 1, bottom = corner & 2;
         auto X = [&](double d) { return right ? kScreenW - d : d; };
         auto Y = [&](double d) { return bottom ? kScreenH - d : d; };
-        const Box box{right ? kScreenW - 56 : 0, bottom ? kScreenH - 56 : 0, right ? kScreenW : 56, bottom ? kScreenH : 56};
+        const Box box{right ? kScreenW - 56 : 0, bottom ? kScreenH - 56 : 0, right ? kScreenW : 56,
+                      bottom ? kScreenH : 56};
         c.Paint(Segment(X(10), Y(10), X(48), Y(10), 1.4), kMist, 150, box);
         c.Paint(Segment(X(10), Y(10), X(10), Y(48), 1.4), kMist, 150, box);
         c.Paint(Segment(X(15), Y(15), X(30), Y(15), 1.0), kMist, 90, box);
@@ -216,17 +221,26 @@ Shape StarShape(double cx, double cy, int points, double outer, double inner, do
     return Polygon(p);
 }
 
-Shape Ring(double cx, double cy, double r, double w) { return Minus(Ellipse(cx, cy, r, r), Ellipse(cx, cy, r - w, r - w)); }
+Shape Ring(double cx, double cy, double r, double w) {
+    return Minus(Ellipse(cx, cy, r, r), Ellipse(cx, cy, r - w, r - w));
+}
 
 // The cursors of the click regions by command, centred in a 32 x 32 cell.
 Shape CursorShape(int command, double ox, double oy) {
     const double cx = ox + 16, cy = oy + 16;
     switch (command) {
     case 0:  // leave, move: an arrow
-        return Polygon({{cx - 10, cy - 3}, {cx + 1, cy - 3}, {cx + 1, cy - 9}, {cx + 11, cy}, {cx + 1, cy + 9},
-                        {cx + 1, cy + 3}, {cx - 10, cy + 3}});
+        return Polygon({{cx - 10, cy - 3},
+                        {cx + 1, cy - 3},
+                        {cx + 1, cy - 9},
+                        {cx + 11, cy},
+                        {cx + 1, cy + 9},
+                        {cx + 1, cy + 3},
+                        {cx - 10, cy + 3}});
     case 1: {  // look: an eye
-        const Shape lens = [=](double x, double y) { return Ellipse(cx, cy + 9, 13, 15)(x, y) && Ellipse(cx, cy - 9, 13, 15)(x, y); };
+        const Shape lens = [=](double x, double y) {
+            return Ellipse(cx, cy + 9, 13, 15)(x, y) && Ellipse(cx, cy - 9, 13, 15)(x, y);
+        };
         return Union(Minus(lens, Ellipse(cx, cy, 5.2, 5.2)), Ellipse(cx, cy, 3.2, 3.2));
     }
     case 2: {  // talk: a speech bubble with three dots
@@ -240,7 +254,8 @@ Shape CursorShape(int command, double ox, double oy) {
     case 3:  // touch: a fingertip's ripples
         return Union(Ellipse(cx, cy, 3.5, 3.5), Union(Ring(cx, cy, 9, 1.8), Ring(cx, cy, 14, 1.4)));
     case 4: {  // take: a cut gem
-        const Shape gem = Polygon({{cx - 12, cy - 4}, {cx - 6, cy - 10}, {cx + 6, cy - 10}, {cx + 12, cy - 4}, {cx, cy + 12}});
+        const Shape gem =
+            Polygon({{cx - 12, cy - 4}, {cx - 6, cy - 10}, {cx + 6, cy - 10}, {cx + 12, cy - 4}, {cx, cy + 12}});
         return Minus(gem, Segment(cx - 12, cy - 4, cx + 12, cy - 4, 1.2));
     }
     default:  // hit: a burst
@@ -282,7 +297,8 @@ std::string WaitIconAnm() {
     for (int i = 0; i < 4; ++i) {
         s += "FRAME\nTIME 12\n";
         if (i == 0) s += "LOOP\n";
-        s += "SPRITE\nFILE keywait.png\nSRC " + std::to_string(24 * i) + " 0\nSIZE 24 24\nDEST 0 0\nSPRITE END\nFRAME END\n";
+        s += "SPRITE\nFILE keywait.png\nSRC " + std::to_string(24 * i) +
+             " 0\nSIZE 24 24\nDEST 0 0\nSPRITE END\nFRAME END\n";
     }
     return s;
 }
@@ -290,9 +306,7 @@ std::string WaitIconAnm() {
 // ---- font.png: white shapes; the text colour tints them ----
 constexpr int kCell = 64;
 
-Shape Leaf(double cx, double cy, double angle) {
-    return Turn(Ellipse(cx, cy - 12, 6.5, 11), cx, cy, angle);
-}
+Shape Leaf(double cx, double cy, double angle) { return Turn(Ellipse(cx, cy - 12, 6.5, 11), cx, cy, angle); }
 
 Canvas ExternalCharacters() {
     Canvas c(4 * kCell, kCell);

@@ -33,7 +33,8 @@ const char* const kFace = "ＭＳ 明朝";
 // A night sky with bands of mist.
 Canvas Night(int w, int h, Rgb top = kNightTop, Rgb bottom = kNightBottom) {
     Canvas c(w, h);
-    c.Shade(Rect(0, 0, w, h), [&](double, double y) { return Mix(top, bottom, y / h); }, 255, Box{0, 0, w, h});
+    c.Shade(
+        Rect(0, 0, w, h), [&](double, double y) { return Mix(top, bottom, y / h); }, 255, Box{0, 0, w, h});
     for (int band = 0; band < 4; ++band) {
         const double cy = h * (0.55 + band * 0.12);
         c.Paint(Ellipse(w * (0.2 + 0.25 * band), cy, w * 0.45, h * 0.05), kMist, 22);
@@ -225,7 +226,8 @@ Canvas MusicBackground(TextPen& heading, TextPen& pen) {
     for (const Box4& t : kMusicThumbs) c.Paint(Rect(t.x0 - 3, t.y0 - 3, t.x1 + 3, t.y1 + 3), kInk, 200);
     c.Paint(Rect(396, 126, 764, 254), kInk, 160);
     c.Paint(Rect(396, 376, 564, 504), kInk, 160);
-    for (const auto& [box, label] : {std::pair{kPlay, "再生"}, {kStop, "停止"}, {kPrevTrack, "前の曲"}, {kNextTrack, "次の曲"}})
+    for (const auto& [box, label] :
+         {std::pair{kPlay, "再生"}, {kStop, "停止"}, {kPrevTrack, "前の曲"}, {kNextTrack, "次の曲"}})
         Button(c, pen, box, label, false);
     Button(c, pen, kBack, "戻る", false);
     pen.Draw(c, 530, kDigitY + 4, "達成率", kMist);
@@ -235,7 +237,8 @@ Canvas MusicBackground(TextPen& heading, TextPen& pen) {
 
 Canvas MusicLit(TextPen& pen) {
     Canvas c(kW, kH);
-    for (const auto& [box, label] : {std::pair{kPlay, "再生"}, {kStop, "停止"}, {kPrevTrack, "前の曲"}, {kNextTrack, "次の曲"}})
+    for (const auto& [box, label] :
+         {std::pair{kPlay, "再生"}, {kStop, "停止"}, {kPrevTrack, "前の曲"}, {kNextTrack, "次の曲"}})
         Button(c, pen, box, label, true);
     Button(c, pen, kBack, "戻る", true);
     return c;
@@ -278,7 +281,8 @@ int main(int argc, char** argv) {
     std::vector<Output> outputs;
     outputs.push_back({out / "logo" / "logo0.png", Logo(logoBig, logoSmall, "霧灯舎", "presents", true)});
     outputs.push_back({out / "logo" / "logo1.png", Logo(logoBig, logoSmall, "advengine", "powered by", false)});
-    outputs.push_back({out / "title" / "bg.png", TitleBackground(titlePen, rowPen, notePen, mainRows, "― 夜霧の向こうに ―")});
+    outputs.push_back(
+        {out / "title" / "bg.png", TitleBackground(titlePen, rowPen, notePen, mainRows, "― 夜霧の向こうに ―")});
     outputs.push_back({out / "title" / "on.png", TitleLit(rowPen, mainRows)});
     outputs.push_back({out / "title" / "omake.png",
                        TitleBackground(titlePen, rowPen, notePen, extraRows, "おまけ（右クリックで戻る）")});

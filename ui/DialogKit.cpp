@@ -236,7 +236,9 @@ void CDialogEdit::Draw(bool focused) {
             const int w = TextWidth(font, ch);
             if (x >= left && x + w <= right) {
                 m_pDialog->DrawText(x, y, ch, CDialog::kText);
-                if (underline) m_pDialog->GetDisplay()->FillColorRect(RECT{x, y + font->GetSize(), x + w, y + font->GetSize() + 1}, CDialog::kText);
+                if (underline)
+                    m_pDialog->GetDisplay()->FillColorRect(RECT{x, y + font->GetSize(), x + w, y + font->GetSize() + 1},
+                                                           CDialog::kText);
             }
             x += w;
             i += n;
@@ -416,7 +418,8 @@ void CDialogListBox::Draw(bool focused) {
         if (m_bCheckBoxes) {
             const RECT box{r.left + 3, r.top + 4, r.left + 15, r.top + 16};
             m_pDialog->DrawBox(box, CDialog::kWhite, CDialog::kFrame);
-            if (GetCheck(row)) display->FillColorRect(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, CDialog::kText);
+            if (GetCheck(row))
+                display->FillColorRect(RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, CDialog::kText);
             x = r.left + 20;
         }
         // As much of the name as fits the row.
@@ -505,7 +508,8 @@ void CDialog::Redraw() {
     // The game dims behind the dialog.
     d.FillColorRect(screen, 0x60000000);
     DrawBox(m_rcFrame, kFace, kFrame);
-    const RECT caption{m_rcFrame.left + 1, m_rcFrame.top + 1, m_rcFrame.right - 1, m_rcFrame.top + kBorder + kCaptionHeight};
+    const RECT caption{m_rcFrame.left + 1, m_rcFrame.top + 1, m_rcFrame.right - 1,
+                       m_rcFrame.top + kBorder + kCaptionHeight};
     d.FillColorRect(caption, kCaption);
     DrawText(caption.left + 7, caption.top + (caption.Height() - kFontSize) / 2, m_strCaption, kWhite);
     const RECT close = CloseBox();

@@ -182,10 +182,10 @@ public:
     bool OnKeyDown(uint32_t key, bool shift, bool ctrl) override;
 
     // The framework's list messages.
-    int AddString(std::string text);                     // LB_ADDSTRING: the row's index
+    int AddString(std::string text);  // LB_ADDSTRING: the row's index
     int GetCount() const { return static_cast<int>(m_rows.size()); }
     const std::string& GetText(int row) const { return m_rows[static_cast<size_t>(row)].text; }
-    void SetCurSel(int row);                             // LB_SETCURSEL; -1 none
+    void SetCurSel(int row);  // LB_SETCURSEL; -1 none
     int GetCurSel() const { return m_nCaret >= 0 && IsSelected(m_nCaret) ? m_nCaret : LB_ERR; }  // LB_GETCURSEL
     bool IsSelected(int row) const { return m_rows[static_cast<size_t>(row)].selected; }
     void SetCheck(int row, bool on) { m_rows[static_cast<size_t>(row)].checked = on; }
@@ -202,8 +202,8 @@ private:
         bool selected = false;
     };
     int RowHeight() const;
-    RECT RowsArea() const;     // the rows without the frame and the scroll bar
-    RECT ScrollBar() const;    // empty when every row shows
+    RECT RowsArea() const;   // the rows without the frame and the scroll bar
+    RECT ScrollBar() const;  // empty when every row shows
     RECT Thumb() const;
     void ScrollTo(int top);
     void EnsureVisible(int row);
@@ -277,7 +277,10 @@ protected:
     // A close request of the window while the dialog runs.
     virtual void OnCloseRequest() { OnCancel(); }
     // Keys the dialog handles before the controls (a message box's letters).
-    virtual bool OnDialogKey(uint32_t key) { (void)key; return false; }
+    virtual bool OnDialogKey(uint32_t key) {
+        (void)key;
+        return false;
+    }
 
     template <class T, class... Args>
     T* AddControl(Args&&... args) {
@@ -305,13 +308,13 @@ private:
     RECT m_rcFrame;
     std::unique_ptr<CGlyphFont> m_pFont;
     CDialogControl* m_pFocus = nullptr;
-    CDialogControl* m_pPressed = nullptr;  // the control the left button went down on
-    std::vector<uint32_t> m_scene;         // the picture under the dialog
-    std::vector<plat::Message> m_deferred; // for the window once the dialog ends
+    CDialogControl* m_pPressed = nullptr;   // the control the left button went down on
+    std::vector<uint32_t> m_scene;          // the picture under the dialog
+    std::vector<plat::Message> m_deferred;  // for the window once the dialog ends
     int m_nResult = 0;
     bool m_bRunning = false;
     bool m_bEnded = false;
     bool m_bRedraw = false;
-    bool m_bTextInput = false;             // this dialog turned text input on
+    bool m_bTextInput = false;  // this dialog turned text input on
     bool m_bClosePressed = false;
 };

@@ -29,8 +29,8 @@ class CNameDialog : public CDialog {
 public:
     explicit CNameDialog(CDisplay* display);
     std::string m_strName;
-    int m_nMaxLength = 0;     // input limit in bytes; set by every caller
-    bool m_bRequired = false; // OK is refused while the edit is empty
+    int m_nMaxLength = 0;      // input limit in bytes; set by every caller
+    bool m_bRequired = false;  // OK is refused while the edit is empty
 
 protected:
     void DoDataExchange(bool bSave) override;

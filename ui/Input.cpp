@@ -162,8 +162,8 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
     if (e.m_pMeterLayout && g_bMeterOn && LayoutHasItemAt(e.m_pMeterLayout, x, y)) {
         // A game with one meter layout keeps it: switching to the missing
         // other one would lose the meter for good.
-        CSceneLayout* other = e.m_pMeterLayout == e.m_pMeterLayouts[0].get() ? e.m_pMeterLayouts[1].get()
-                                                                              : e.m_pMeterLayouts[0].get();
+        CSceneLayout* other =
+            e.m_pMeterLayout == e.m_pMeterLayouts[0].get() ? e.m_pMeterLayouts[1].get() : e.m_pMeterLayouts[0].get();
         if (other) {
             e.m_pMeterLayout = other;
             WholeScreenDirty(e);
@@ -206,9 +206,7 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
         if (e.m_nHover >= 0 && e.m_nHover < static_cast<int>(e.m_regions.size()))
             e.m_nResult = std::next(e.m_regions.begin(), e.m_nHover)->m_nValue;
         return;
-    default:
-        e.Decide();
-        return;
+    default: e.Decide(); return;
     }
 }
 
@@ -247,8 +245,7 @@ void GameMouseWheel(CEngine& e, uint32_t flags, int notches, int x, int y) {
         }
         if (e.m_nMode != MODE_CHOICE && notches < 0) e.Decide();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

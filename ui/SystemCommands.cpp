@@ -21,7 +21,9 @@ bool IsCommandMode(int mode) {
     return (mode >= MODE_TEXT && mode <= MODE_CLICK_REGIONS) || (mode >= MODE_EFFECT_OUT && mode <= MODE_MAP);
 }
 
-void ShowNoQuickSave(CEngine& e) { e.ShowMessageBox("クイックセーブのデータがありません", "クイックロード", plat::MB_OK); }
+void ShowNoQuickSave(CEngine& e) {
+    e.ShowMessageBox("クイックセーブのデータがありません", "クイックロード", plat::MB_OK);
+}
 
 }  // namespace
 
@@ -29,16 +31,12 @@ bool CEngine::IsSystemCommandEnabled(int command) {
     if (m_bOpeningScript || m_bDemo) return false;
     switch (command) {
     case 0:
-    case 7:
-        return IsCommandMode(m_nMode) && !IsSkipping();
-    case 1:
-        return m_nWindowFade != 0 && !IsSkipping();
-    case 2:
-        return m_nWindowFade != 0;
+    case 7: return IsCommandMode(m_nMode) && !IsSkipping();
+    case 1: return m_nWindowFade != 0 && !IsSkipping();
+    case 2: return m_nWindowFade != 0;
     case 3:
     case 5:
-    case 9:
-        return IsCommandMode(m_nMode) && !IsSkipping() && !m_bReplay;
+    case 9: return IsCommandMode(m_nMode) && !IsSkipping() && !m_bReplay;
     case 4:
     case 6: {
         const bool mode = m_nMode == MODE_CLICK_LINE || m_nMode == MODE_CLICK_PAGE || m_nMode == MODE_CHOICE ||
@@ -46,19 +44,15 @@ bool CEngine::IsSystemCommandEnabled(int command) {
                           (m_pScreen && std::string(m_pScreen->GetName()) == "IconSelect");
         return mode && !IsSkipping() && !m_bReplay && m_pReturnSnapshot.empty();
     }
-    case 8:
-        return m_nMode >= MODE_CLICK_LINE && m_nMode <= MODE_CLICK_REGIONS && !IsSkipping() && m_nWindowFade != 0;
-    default:
-        return false;
+    case 8: return m_nMode >= MODE_CLICK_LINE && m_nMode <= MODE_CLICK_REGIONS && !IsSkipping() && m_nWindowFade != 0;
+    default: return false;
     }
 }
 
 void CEngine::ExecuteSystemCommand(int command) {
     if (!IsSystemCommandEnabled(command)) return;
     switch (command) {
-    case 0:
-        OpenSystemScreen(7);
-        break;
+    case 0: OpenSystemScreen(7); break;
     case 1:
         PlaySystemSE("スイッチSE");
         m_bAuto = !m_bAuto;
@@ -83,9 +77,7 @@ void CEngine::ExecuteSystemCommand(int command) {
         else
             ShowNoQuickSave(*this);
         break;
-    case 4:
-        OpenSystemScreen(8);
-        break;
+    case 4: OpenSystemScreen(8); break;
     case 5:
         PlaySystemSE("決定SE");
         OpenSystemScreen(3);
@@ -102,11 +94,8 @@ void CEngine::ExecuteSystemCommand(int command) {
         m_bWindowHidden = true;
         MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight});
         break;
-    case 9:
-        OpenSystemScreen(1);
-        break;
-    default:
-        break;
+    case 9: OpenSystemScreen(1); break;
+    default: break;
     }
 }
 
@@ -147,11 +136,8 @@ void DecideGame(CEngine& e) {
         e.PlaySystemSE("決定SE");
         break;
     }
-    case MODE_MOVIE:
-        e.SetMode(e.m_pScript ? MODE_TEXT : MODE_TITLE);
-        break;
-    default:
-        break;
+    case MODE_MOVIE: e.SetMode(e.m_pScript ? MODE_TEXT : MODE_TITLE); break;
+    default: break;
     }
 }
 
@@ -200,8 +186,7 @@ void DecideMenu(CEngine& e) {
         e.OpenSystemScreen(0);
         command(2);
         break;
-    default:
-        break;
+    default: break;
     }
     // A second decide before the next frame's update does nothing.
     --e.m_nMenuFade;
@@ -216,21 +201,12 @@ void CEngine::Decide() {
         return;
     }
     switch (m_nSystemScreen) {
-    case 0:
-        DecideGame(*this);
-        break;
-    case 1:
-        DecideMenu(*this);
-        break;
+    case 0: DecideGame(*this); break;
+    case 1: DecideMenu(*this); break;
     case 2:
-    case 3:
-        DecideSaveLoadScreen();
-        break;
-    case 7:
-        DecideLogScreen();
-        break;
-    default:
-        break;
+    case 3: DecideSaveLoadScreen(); break;
+    case 7: DecideLogScreen(); break;
+    default: break;
     }
 }
 
@@ -269,7 +245,6 @@ void CEngine::Cancel() {
         OpenSystemScreen(0);
         PlaySystemSE("キャンセルSE");
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -25,15 +25,60 @@
 #include "ui/Dialogs.h"
 
 const char* const CEngine::CONFIG_SELECT_ITEMS[kConfigCount] = {
-    "ウィンドウ(選択)", "エフェクト(選択)", "テキスト表示スピード(選択)", "テキスト表示スピード(選択)",
-    "スキップ判定(選択)", "スキップ継続(選択)", "既読表示(選択)", "オート速度(選択)", "BGM(選択)", "VOICE(選択)",
-    "SE(選択)", "既読の自動スキップ(選択)", "振動(選択)", "システムボイス(選択)", nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, "ボイス0(選択)", "ボイス1(選択)", "ボイス2(選択)", "ボイス3(選択)",
-    "ボイス4(選択)", "ボイス5(選択)", "ボイス6(選択)", "ボイス7(選択)", "ボイス8(選択)", "ボイス9(選択)",
-    "ボイス10(選択)", "ボイス11(選択)", "ボイス12(選択)", "ボイス13(選択)", "ボイス14(選択)", "ボイス15(選択)",
-    "ボイス16(選択)", "ボイス17(選択)", "ボイス18(選択)", "ボイス19(選択)", "ボイス20(選択)", "ボイス21(選択)",
-    "ボイス22(選択)", "ボイス23(選択)", "ボイス24(選択)", "ボイス25(選択)", "ボイス26(選択)", "ボイス27(選択)",
-    "ボイス28(選択)", "ボイス29(選択)", "ボイス30(選択)", "ボイス31(選択)",
+    "ウィンドウ(選択)",
+    "エフェクト(選択)",
+    "テキスト表示スピード(選択)",
+    "テキスト表示スピード(選択)",
+    "スキップ判定(選択)",
+    "スキップ継続(選択)",
+    "既読表示(選択)",
+    "オート速度(選択)",
+    "BGM(選択)",
+    "VOICE(選択)",
+    "SE(選択)",
+    "既読の自動スキップ(選択)",
+    "振動(選択)",
+    "システムボイス(選択)",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "ボイス0(選択)",
+    "ボイス1(選択)",
+    "ボイス2(選択)",
+    "ボイス3(選択)",
+    "ボイス4(選択)",
+    "ボイス5(選択)",
+    "ボイス6(選択)",
+    "ボイス7(選択)",
+    "ボイス8(選択)",
+    "ボイス9(選択)",
+    "ボイス10(選択)",
+    "ボイス11(選択)",
+    "ボイス12(選択)",
+    "ボイス13(選択)",
+    "ボイス14(選択)",
+    "ボイス15(選択)",
+    "ボイス16(選択)",
+    "ボイス17(選択)",
+    "ボイス18(選択)",
+    "ボイス19(選択)",
+    "ボイス20(選択)",
+    "ボイス21(選択)",
+    "ボイス22(選択)",
+    "ボイス23(選択)",
+    "ボイス24(選択)",
+    "ボイス25(選択)",
+    "ボイス26(選択)",
+    "ボイス27(選択)",
+    "ボイス28(選択)",
+    "ボイス29(選択)",
+    "ボイス30(選択)",
+    "ボイス31(選択)",
 };
 
 namespace {
@@ -43,8 +88,8 @@ constexpr int kVoiceList = 3;  // the list table of the voice speakers
 bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 bool IsToggleRow(int row) {
-    return row == CONFIG_SCRN || row == CONFIG_SKEF || row == CONFIG_SKNW || row == CONFIG_SKCN ||
-           row == CONFIG_SWRD || row == CONFIG_SKON || row == CONFIG_VIBR;
+    return row == CONFIG_SCRN || row == CONFIG_SKEF || row == CONFIG_SKNW || row == CONFIG_SKCN || row == CONFIG_SWRD ||
+           row == CONFIG_SKON || row == CONFIG_VIBR;
 }
 bool IsSliderRow(int row) { return row == CONFIG_SPED || (row >= CONFIG_ATSP && row <= CONFIG_VOL2); }
 bool IsSwitchRow(int row) { return row >= CONFIG_SWITCH0 && row < CONFIG_SWITCH0 + 4; }
@@ -326,7 +371,9 @@ void CEngine::ConfigEnter(int x, int y) {
     CSceneLayout* layout = m_pSystemLayout.get();
     if (!layout) return;
     // Each button may replace what it reads, so each is looked up afresh.
-    auto under = [&](const char* name) { return m_pSystemLayout && Contains(m_pSystemLayout->GetItemRect(name), x, y); };
+    auto under = [&](const char* name) {
+        return m_pSystemLayout && Contains(m_pSystemLayout->GetItemRect(name), x, y);
+    };
     if (under("名前入力")) {
         CNameDialog dialog(this);
         const auto it = m_mapStrVars.find("主人公の名前");

@@ -225,8 +225,7 @@ bool CEngine::LogScreenKeyDown(uint32_t key, uint32_t flags) {
         }
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
     WholeScreenDirty(*this);
     PlaySystemSE("カーソルSE");

@@ -13,8 +13,8 @@
 #include "platform/Platform.h"
 
 const char* const CEngine::MENU_ITEMS[13] = {
-    "セーブ", "ロード", "コンフィグ", "終了", "戻る", "閉じる", "クイックロード",
-    "クイックセーブ", "ログ", "前の選択肢", "ステータス", "オート", "スキップ",
+    "セーブ",         "ロード", "コンフィグ", "終了",       "戻る",   "閉じる",   "クイックロード",
+    "クイックセーブ", "ログ",   "前の選択肢", "ステータス", "オート", "スキップ",
 };
 
 const char* const CEngine::MENU_ROW_TEXTS[6] = {
@@ -97,9 +97,11 @@ void CEngine::DrawMenu(int, int) {
     for (int i = 0; i < kRowCount; ++i) {
         if (i == m_nSystemCursor) DrawHighlightBar(area.left, static_cast<int>(y), area.Width(), m_nLinePitch);
         const std::string_view text = MENU_ROW_TEXTS[i];
-        const int64_t x = (int64_t{area.left} + area.right) / 2 - int64_t{m_nFontSize} * static_cast<int64_t>(text.size()) / 4;
+        const int64_t x =
+            (int64_t{area.left} + area.right) / 2 - int64_t{m_nFontSize} * static_cast<int64_t>(text.size()) / 4;
         if (font)
-            font->DrawString(static_cast<int>(x), static_cast<int>(y + (m_nLinePitch - m_nFontSize) / 2), text, m_crText);
+            font->DrawString(static_cast<int>(x), static_cast<int>(y + (m_nLinePitch - m_nFontSize) / 2), text,
+                             m_crText);
         y += m_nLinePitch;
     }
 }

@@ -78,7 +78,8 @@ void CEngine::DrawPrompt(int, int) {
     const std::string_view prompt = m_pszPrompt;
     if (font)
         font->DrawString(
-            static_cast<int>((int64_t{text.left} + text.right - int64_t{m_nFontSize} * static_cast<int64_t>(prompt.size()) / 2) / 2),
+            static_cast<int>(
+                (int64_t{text.left} + text.right - int64_t{m_nFontSize} * static_cast<int64_t>(prompt.size()) / 2) / 2),
             static_cast<int>((int64_t{text.top} + text.bottom - m_nFontSize) / 2), prompt, m_crText);
 
     // The answers as text rows.
@@ -164,9 +165,7 @@ void CEngine::DecidePrompt() {
         }
         ResyncClock();
         break;
-    case 4:
-        ResetConfig(true);
-        break;
+    case 4: ResetConfig(true); break;
     case 5:
     case 6:
         // With the prompt gone the frame update fades to black and then acts.
@@ -185,8 +184,7 @@ void CEngine::DecidePrompt() {
         if (LoadGame(-2)) PlaySystemVoice("前の選択肢:完了");
         ResyncClock();
         break;
-    default:
-        break;
+    default: break;
     }
     m_pszPrompt = nullptr;
 }

@@ -45,10 +45,10 @@ size_t COggDecoder::OggMemRead(void* dst, size_t itemSize, size_t count) {
 int COggDecoder::OggMemSeek(int64_t offset, int whence) {
     int64_t pos = m_nPos;
     switch (whence) {
-        case SEEK_SET: pos = offset; break;
-        case SEEK_CUR: pos += offset; break;
-        case SEEK_END: pos = static_cast<int64_t>(m_nSize) + offset; break;
-        default: return -1;
+    case SEEK_SET: pos = offset; break;
+    case SEEK_CUR: pos += offset; break;
+    case SEEK_END: pos = static_cast<int64_t>(m_nSize) + offset; break;
+    default: return -1;
     }
     // The position never leaves the file: before its start is its start, past
     // its end is its end.

@@ -18,8 +18,8 @@ constexpr int kRestoreTries = 100;
 // repeat it is rewound and read on; without, silence fills the rest.  A rewind
 // after which the decoder yields nothing would never fill the area: the rest
 // is silence then too.  *pbRanOut tells that the sound ran out for good.
-HRESULT ReadSound(CSoundDecoder* decoder, uint8_t* area, uint32_t len, uint32_t already, bool repeat,
-                  uint8_t silence, bool* pbRanOut) {
+HRESULT ReadSound(CSoundDecoder* decoder, uint8_t* area, uint32_t len, uint32_t already, bool repeat, uint8_t silence,
+                  bool* pbRanOut) {
     uint32_t n = already;
     *pbRanOut = false;
     while (n < len) {
@@ -68,8 +68,8 @@ HRESULT CSoundDevice::SetPrimaryFormat(uint16_t channels, uint32_t samplesPerSec
 }
 
 HRESULT CSoundDevice::CreateStreamBuffer(std::unique_ptr<CStreamBuffer>* ppStream,
-                                         std::unique_ptr<CSoundDecoder> pDecoder, uint32_t flags,
-                                         uint32_t blockCount, uint32_t blockBytes, EventHandle hNotifyEvent) {
+                                         std::unique_ptr<CSoundDecoder> pDecoder, uint32_t flags, uint32_t blockCount,
+                                         uint32_t blockBytes, EventHandle hNotifyEvent) {
     if (!m_pDirectSound) return CO_E_NOTINITIALIZED;
     if (!pDecoder || !ppStream || !hNotifyEvent) return E_INVALIDARG;
     ppStream->reset();

@@ -100,4 +100,3 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels
     vorbis_info_clear(&vi);
     return out;
 }
-

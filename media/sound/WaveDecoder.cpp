@@ -15,7 +15,8 @@ namespace {
 constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 
 constexpr uint32_t FourCC(const char (&s)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8) |
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8) |
            (static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16) |
            (static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24);
 }
@@ -116,7 +117,8 @@ HRESULT CWaveDecoder::ReadFormat() {
     if (!Ascend(fmt)) return E_FAIL;
     // The extensible format with PCM inside is PCM: its sub-format GUID
     // (after the valid bits and the channel mask) names format code 1.
-    static const uint8_t kPcmGuid[16] = {1, 0, 0, 0, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    static const uint8_t kPcmGuid[16] = {1,    0,    0,    0,    0x00, 0x00, 0x10, 0x00,
+                                         0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     if (format->wFormatTag == kWaveFormatExtensible && extra.size() >= 22 &&
         std::memcmp(extra.data() + 6, kPcmGuid, sizeof kPcmGuid) == 0)
         format->wFormatTag = WAVE_FORMAT_PCM;

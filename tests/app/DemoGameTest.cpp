@@ -23,8 +23,9 @@ class DemoGame : public testing::Test {
 protected:
     DemoGame() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoGame() override { plat::SetAudio(nullptr); }
@@ -87,13 +88,20 @@ TEST_F(DemoGame, StartsWithoutAMessageAndPlaysTheTheme) {
         const CSceneLayout* layout;
         const char* item;
     } items[] = {
-        {e.m_pWindowLayout.get(), "テキスト"},  {e.m_pWindowLayout.get(), "名前"},
-        {e.m_pWindowLayout.get(), "カーソル"},  {e.m_pWindowLayout.get(), "顔"},
-        {e.m_pWindowLayout.get(), "顔2"},       {e.m_pWindowLayout.get(), "オート（有効・選択）"},
-        {e.m_pMenuLayout.get(), "選択肢"},      {e.m_pPromptLayout.get(), "テキスト"},
-        {e.m_pPromptLayout.get(), "はい(選択)"}, {e.m_pPromptLayout.get(), "いいえ(非選択)"},
-        {e.m_pDateLayout.get(), "日付:m月d日(w) h:n"}, {e.m_pClickLayout.get(), "テキスト"},
-        {e.m_pSelectLayouts[0].get(), "選択肢"}, {e.m_pSelectLayouts[2].get(), "選択肢"},
+        {e.m_pWindowLayout.get(), "テキスト"},
+        {e.m_pWindowLayout.get(), "名前"},
+        {e.m_pWindowLayout.get(), "カーソル"},
+        {e.m_pWindowLayout.get(), "顔"},
+        {e.m_pWindowLayout.get(), "顔2"},
+        {e.m_pWindowLayout.get(), "オート（有効・選択）"},
+        {e.m_pMenuLayout.get(), "選択肢"},
+        {e.m_pPromptLayout.get(), "テキスト"},
+        {e.m_pPromptLayout.get(), "はい(選択)"},
+        {e.m_pPromptLayout.get(), "いいえ(非選択)"},
+        {e.m_pDateLayout.get(), "日付:m月d日(w) h:n"},
+        {e.m_pClickLayout.get(), "テキスト"},
+        {e.m_pSelectLayouts[0].get(), "選択肢"},
+        {e.m_pSelectLayouts[2].get(), "選択肢"},
         {e.m_pSelectLayouts[3].get(), "選択肢"},
     };
     for (const auto& i : items) {

@@ -21,11 +21,13 @@ class DemoMap : public testing::Test {
 protected:
     DemoMap() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
         // The opening goes straight to the map.
-        folder.Write("scenario/mainScript.adv", std::string("<EXP EXP=\"AP=3\">\n<MAP SRC=\"map\\mansion.csv\" MAP=\"0\">\n"));
+        folder.Write("scenario/mainScript.adv",
+                     std::string("<EXP EXP=\"AP=3\">\n<MAP SRC=\"map\\mansion.csv\" MAP=\"0\">\n"));
     }
     ~DemoMap() override { plat::SetAudio(nullptr); }
 

@@ -16,8 +16,9 @@ class DemoScene : public testing::Test {
 protected:
     DemoScene() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoScene() override { plat::SetAudio(nullptr); }

@@ -18,8 +18,9 @@ namespace {
 class Shell : public testing::Test {
 protected:
     Shell() {
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     // Start-up and the first idle pass (the engine's initialisation).
     void StartGame() {
@@ -156,8 +157,9 @@ TEST_F(Shell, ADamagedSystemArchiveEndsTheStartWithOneMessage) {
     } cases[] = {{"table cut short", true}, {"entry past the end", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         if (c.cut) {
             std::filesystem::resize_file(archive, 20);
         } else {
@@ -262,14 +264,14 @@ TEST_F(Shell, EveryMessageOfTheMapReachesItsHandler) {
     // The window's own messages.
     EXPECT_EQ(f.WindowProc({WM_ERASEBKGND, 0, 0}), 1);
     EXPECT_EQ(f.WindowProc({WM_MOUSEWHEEL, 120u << 16, at}), 0);
-    EXPECT_EQ(f.WindowProc({WM_SETCURSOR, reinterpret_cast<uintptr_t>(&h.platform.window),
-                            MakeLParam(HTCLIENT, WM_MOUSEMOVE)}),
+    EXPECT_EQ(f.WindowProc(
+                  {WM_SETCURSOR, reinterpret_cast<uintptr_t>(&h.platform.window), MakeLParam(HTCLIENT, WM_MOUSEMOVE)}),
               f.OnSetCursor(&h.platform.window, HTCLIENT, WM_MOUSEMOVE) ? 1 : 0);
     const struct {
         uint32_t type;
         bool visible;
     } sizes[] = {{SIZE_MINIMIZED, false}, {SIZE_RESTORED, true}, {SIZE_MAXHIDE, false},
-                 {SIZE_MAXIMIZED, true}, {SIZE_MAXHIDE, false}, {SIZE_MAXSHOW, true}};
+                 {SIZE_MAXIMIZED, true},  {SIZE_MAXHIDE, false}, {SIZE_MAXSHOW, true}};
     for (const auto& s : sizes) {
         f.WindowProc({WM_SIZE, s.type, MakeLParam(800, 600)});
         EXPECT_EQ(f.m_bVisible, s.visible) << s.type;

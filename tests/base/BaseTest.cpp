@@ -15,14 +15,17 @@ TEST(Literals, AreCompiledAsCp932) {
 }
 
 TEST(Sjis, SeparatorSearchSkipsTrailBytes) {
-    struct Case { std::string text; size_t expected; };
+    struct Case {
+        std::string text;
+        size_t expected;
+    };
     const std::vector<Case> cases = {
         {"a\\b\\c", 3},
-        {"表", std::string::npos},            // 95 5C: the 5C is a trail byte
+        {"表", std::string::npos},  // 95 5C: the 5C is a trail byte
         {"dir\\表", 3},
-        {"ソ\\x", 2},                         // 83 5C then a real separator
+        {"ソ\\x", 2},  // 83 5C then a real separator
         {"noslash", std::string::npos},
-        {"\x81", std::string::npos},          // lone lead byte at the end
+        {"\x81", std::string::npos},  // lone lead byte at the end
     };
     for (const auto& c : cases) EXPECT_EQ(sjis::FindLastSeparator(c.text), c.expected) << c.text;
 }
@@ -43,11 +46,22 @@ TEST(Sjis, SplitIsShiftJisAware) {
 }
 
 TEST(Number, AtoiFollowsTheRuntimeAndSaturates) {
-    struct Case { const char* text; int expected; };
+    struct Case {
+        const char* text;
+        int expected;
+    };
     const Case cases[] = {
-        {"12abc", 12}, {"abc", 0}, {"", 0}, {"  -7", -7}, {"+5", 5}, {"\t\n42", 42},
-        {"- 5", 0}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
-        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"  -7", -7},
+        {"+5", 5},
+        {"\t\n42", 42},
+        {"- 5", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(num::Atoi(c.text), c.expected) << c.text;
 }
@@ -72,4 +86,3 @@ TEST(Random, IsTheFifteenBitGenerator) {
         ASSERT_LE(v, rnd::kRandMax);
     }
 }
-

@@ -35,12 +35,12 @@ TEST(Dates, FormatDateLetters) {
 }
 
 TEST(Dates, Weekday) {
-    EXPECT_EQ(CEngine::GetWeekday(2000, 1, 1), 6);    // Saturday
-    EXPECT_EQ(CEngine::GetWeekday(1970, 1, 1), 4);    // Thursday
+    EXPECT_EQ(CEngine::GetWeekday(2000, 1, 1), 6);  // Saturday
+    EXPECT_EQ(CEngine::GetWeekday(1970, 1, 1), 4);  // Thursday
     EXPECT_EQ(CEngine::GetWeekday(2024, 2, 29), 4);
     EXPECT_EQ(CEngine::GetWeekday(2000, 2, 30), CEngine::GetWeekday(2000, 3, 1));
     EXPECT_EQ(CEngine::GetWeekday(1900, 3, 1), 4);
-    EXPECT_EQ(CEngine::GetWeekday(1, 1, 1), 1);       // proleptic Gregorian Monday
+    EXPECT_EQ(CEngine::GetWeekday(1, 1, 1), 1);  // proleptic Gregorian Monday
     EXPECT_EQ(CEngine::GetWeekday(2000, 13, 1), -1);
     EXPECT_EQ(CEngine::GetWeekday(2000, 0, 1), -1);
     EXPECT_EQ(CEngine::GetWeekday(2000, 1, 0), -1);

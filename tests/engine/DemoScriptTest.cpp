@@ -67,7 +67,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
 
     int choices = 0;
     std::map<int, int> screens;
-    std::vector<std::string> rooms;  // the map's rooms, in the order visited
+    std::vector<std::string> rooms;                          // the map's rooms, in the order visited
     std::vector<std::pair<std::string, std::string>> pages;  // speaker and text at each click wait
     for (int frame = 0; frame < 10000 && (engine.m_pScript || !engine.m_callStack.empty()); ++frame) {
         engine.StepScript(1, 0, 0);
@@ -111,8 +111,9 @@ TEST_P(DemoScript, PlaysToTheEnd) {
             for (int i = 0; i < static_cast<int>(map->m_pPlaces.size()); ++i) {
                 if (map->m_pPlaces[i].m_strScript.empty()) continue;
                 const std::string& name = map->m_pLayout->GetItem(i).m_strName;
-                if (place < 0 || (std::find(rooms.begin(), rooms.end(), name) == rooms.end() &&
-                                  std::find(rooms.begin(), rooms.end(), map->m_pLayout->GetItem(place).m_strName) != rooms.end()))
+                if (place < 0 ||
+                    (std::find(rooms.begin(), rooms.end(), name) == rooms.end() &&
+                     std::find(rooms.begin(), rooms.end(), map->m_pLayout->GetItem(place).m_strName) != rooms.end()))
                     place = i;
             }
             ASSERT_GE(place, 0);
@@ -130,8 +131,7 @@ TEST_P(DemoScript, PlaysToTheEnd) {
             engine.SetMode(MODE_RUN);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     engine.m_pScriptProbe = nullptr;
@@ -144,14 +144,12 @@ TEST_P(DemoScript, PlaysToTheEnd) {
     EXPECT_EQ(screens[MODE_TIMER_SELECT], 1);
     EXPECT_EQ(screens[MODE_DATE], 1);
     // The study of the first choice is a scene of its own.
-    std::vector<std::string> expected = {"scenario\\mainScript.adv", "scenario\\hall.adv",
-                                               "scenario\\mainScript.adv", "scenario\\hall.adv",
-                                               "scenario\\mainScript.adv", "scenario\\calls.adv",
-                                               "scenario\\investigate.adv", "scenario\\calls.adv",
-                                               "scenario\\mainScript.adv", "scenario\\map\\study.adv",
-                                               "scenario\\hall.adv",       "scenario\\map\\dining.adv",
-                                               "scenario\\mainScript.adv", "scenario\\effects.adv",
-                                               "scenario\\mainScript.adv"};
+    std::vector<std::string> expected = {
+        "scenario\\mainScript.adv",  "scenario\\hall.adv",       "scenario\\mainScript.adv",
+        "scenario\\hall.adv",        "scenario\\mainScript.adv", "scenario\\calls.adv",
+        "scenario\\investigate.adv", "scenario\\calls.adv",      "scenario\\mainScript.adv",
+        "scenario\\map\\study.adv",  "scenario\\hall.adv",       "scenario\\map\\dining.adv",
+        "scenario\\mainScript.adv",  "scenario\\effects.adv",    "scenario\\mainScript.adv"};
     if (choice == 0) expected.insert(expected.begin() + 3, {"scenario\\study.adv", "scenario\\mainScript.adv"});
     EXPECT_EQ(order.scripts, expected);
     // Every page is read before it goes: the question before the choice

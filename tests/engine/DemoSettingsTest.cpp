@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/QuickCommands.h"
 #include "media/ArcFileSystem.h"
 #include "media/GlyphFont.h"
 #include "media/HostPath.h"
@@ -15,7 +16,6 @@
 #include "platform/TextCodec.h"
 #include "support/DisplayFakes.h"
 #include "support/SettingsGlobals.h"
-#include "engine/QuickCommands.h"
 
 namespace fs = std::filesystem;
 

@@ -95,20 +95,21 @@ TEST_F(Calls, TableOfCalls) {
         {"[ForceWait] without a number, with 0, -5 or a word does not hold the script",
          {"[ForceWait]", "[ForceWait] 0", "[ForceWait] -5", "[ForceWait] x"},
          [](CEngine& e) { EXPECT_EQ(e.m_nMode, MODE_RUN); }},
-        {"[SkipStop] ends skip mode",
-         {"[SkipStop]"},
-         [](CEngine& e) { EXPECT_FALSE(e.m_bSkip); }},
-        {"[SEWait] waits for channel 0", {"[SEWait]"},
+        {"[SkipStop] ends skip mode", {"[SkipStop]"}, [](CEngine& e) { EXPECT_FALSE(e.m_bSkip); }},
+        {"[SEWait] waits for channel 0",
+         {"[SEWait]"},
          [](CEngine& e) {
              EXPECT_EQ(e.m_nMode, MODE_SOUND_WAIT);
              EXPECT_EQ(e.m_nSoundWaitMask, 1);
          }},
-        {"[SE2Wait] waits for channel 2", {"[SE2Wait]"},
+        {"[SE2Wait] waits for channel 2",
+         {"[SE2Wait]"},
          [](CEngine& e) {
              EXPECT_EQ(e.m_nMode, MODE_SOUND_WAIT);
              EXPECT_EQ(e.m_nSoundWaitMask, 4);
          }},
-        {"[AllSEWait] waits for channels 0 and 2", {"[AllSEWait]"},
+        {"[AllSEWait] waits for channels 0 and 2",
+         {"[AllSEWait]"},
          [](CEngine& e) {
              EXPECT_EQ(e.m_nMode, MODE_SOUND_WAIT);
              EXPECT_EQ(e.m_nSoundWaitMask, 5);
@@ -323,7 +324,7 @@ TEST_F(Calls, LongWordsAreCutOnACharacterBoundary) {
 
     std::string kana;
     for (int i = 0; i < 70; ++i) kana += "カ";  // 140 bytes
-    Run("meter_on a" + kana);  // 131 bytes = "a" + 65 characters
+    Run("meter_on a" + kana);                   // 131 bytes = "a" + 65 characters
     EXPECT_EQ(std::string(g_szMeterCaption), "a" + kana.substr(0, 130));
 
     Run("riddle a" + kana);  // 127 bytes = "a" + 63 characters

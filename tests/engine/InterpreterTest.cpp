@@ -9,8 +9,8 @@
 
 #include <climits>
 #include <list>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,15 +45,9 @@ public:
         }
         std::string token;
         switch (step) {
-        case Step::Head:
-            token = "h" + std::to_string(row);
-            break;
-        case Step::Item:
-            token = std::to_string(row) + "." + std::to_string(item);
-            break;
-        case Step::LineEnd:
-            token = "e" + std::to_string(row);
-            break;
+        case Step::Head: token = "h" + std::to_string(row); break;
+        case Step::Item: token = std::to_string(row) + "." + std::to_string(item); break;
+        case Step::LineEnd: token = "e" + std::to_string(row); break;
         }
         std::string stem = script.substr(script.rfind('\\') + 1);
         stem = stem.substr(0, stem.find('.'));
@@ -149,9 +143,9 @@ struct TraceCase {
     const char* name;
     const char* script;
     std::vector<std::string> inputs;
-    bool pageHasText;     // a run stands on the page when the script starts
-    const char* trace;    // expected steps
-    const char* variable; // checked afterwards when not null
+    bool pageHasText;      // a run stands on the page when the script starts
+    const char* trace;     // expected steps
+    const char* variable;  // checked afterwards when not null
     int value;
 };
 
@@ -192,70 +186,118 @@ INSTANTIATE_TEST_SUITE_P(
         // runs and its END continues after both blocks.
         TraceCase{"ChoiceWithFalseCondition",
                   "<SELECT TEXT=\"A\" COND=\"0\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n<END>\nz",
-                  {"choose 0", "click"}, false, "h0 h3 [choose 0] 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
+                  {"choose 0", "click"},
+                  false,
+                  "h0 h3 [choose 0] 4.0 e4 e5 [click] 6.0 e6",
+                  nullptr,
+                  0},
         TraceCase{"SecondChoice",
                   "<SELECT TEXT=\"A\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n<END>\nz",
-                  {"choose 1", "click"}, false, "h0 h3 [choose 1] 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
+                  {"choose 1", "click"},
+                  false,
+                  "h0 h3 [choose 1] 4.0 e4 e5 [click] 6.0 e6",
+                  nullptr,
+                  0},
         // Click regions form a group like choices.
         TraceCase{"ClickRegions",
                   "<CLICK COLOR=\"FF0000\" COMMAND=\"look\">\na\n<END>\n<CLICK COLOR=\"00FF00\">\nb\n<END>\nz",
-                  {"region 0", "click"}, false, "h0 h3 [region 0] 1.0 e1 e2 [click] 6.0 e6", nullptr, 0},
+                  {"region 0", "click"},
+                  false,
+                  "h0 h3 [region 0] 1.0 e1 e2 [click] 6.0 e6",
+                  nullptr,
+                  0},
         // The first true IF wins; the later conditions are not evaluated
         // (the assignment in the second one never runs).
         TraceCase{"IfFirstTrueWins",
                   "<EXP EXP=\"x=1\">\n<IF COND=\"x==1\">\na\n<END>\n<IF COND=\"y=5\">\nb\n<END>\nc",
-                  {"click"}, false, "0.0 e0 h1 h4 2.0 e2 e3 [click] 7.0 e7", "y", 0},
-        TraceCase{"IfNoneTrue", "<IF COND=\"x==1\">\na\n<END>\n<IF COND=\"x==2\">\nb\n<END>\nc", {}, false,
-                  "h0 h3 6.0 e6", nullptr, 0},
+                  {"click"},
+                  false,
+                  "0.0 e0 h1 h4 2.0 e2 e3 [click] 7.0 e7",
+                  "y",
+                  0},
+        TraceCase{"IfNoneTrue",
+                  "<IF COND=\"x==1\">\na\n<END>\n<IF COND=\"x==2\">\nb\n<END>\nc",
+                  {},
+                  false,
+                  "h0 h3 6.0 e6",
+                  nullptr,
+                  0},
         // An IF without condition is the last alternative.
-        TraceCase{"IfElse", "<IF COND=\"x==1\">\na\n<END>\n<IF>\nb\n<END>\nc", {"click"}, false,
-                  "h0 h3 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
+        TraceCase{"IfElse",
+                  "<IF COND=\"x==1\">\na\n<END>\n<IF>\nb\n<END>\nc",
+                  {"click"},
+                  false,
+                  "h0 h3 4.0 e4 e5 [click] 6.0 e6",
+                  nullptr,
+                  0},
         // A loop runs until BREAK; BREAK inside an IF inside the loop leaves
         // both and goes on after the loop's END.
         TraceCase{"LoopWithBreakInIf",
-                  "<EXP EXP=\"n=0\">\n<LOOP>\n<EXP EXP=\"n++\">\n<IF COND=\"n==2\">\n<BREAK>\n<END>\n<END>\nz", {},
-                  false, "0.0 e0 h1 2.0 e2 h3 e6 h1 2.0 e2 h3 4.0 7.0 e7", "n", 2},
+                  "<EXP EXP=\"n=0\">\n<LOOP>\n<EXP EXP=\"n++\">\n<IF COND=\"n==2\">\n<BREAK>\n<END>\n<END>\nz",
+                  {},
+                  false,
+                  "0.0 e0 h1 2.0 e2 h3 e6 h1 2.0 e2 h3 4.0 7.0 e7",
+                  "n",
+                  2},
         // A JUMP out of a choice body to a label after the group: the body's
         // entry goes, no stale entry pops later.
         TraceCase{"JumpOutOfChoiceBody",
                   "<SELECT TEXT=\"A\">\n<JUMP LABEL=\"out\">\n<END>\n<SELECT TEXT=\"B\">\nb\n<END>\nx\n"
                   "<LABEL LABEL=\"out\">\ny",
-                  {"choose 0"}, false, "h0 h3 [choose 0] 1.0 e7 8.0 e8", nullptr, 0},
+                  {"choose 0"},
+                  false,
+                  "h0 h3 [choose 0] 1.0 e7 8.0 e8",
+                  nullptr,
+                  0},
         // A JUMP into a loop body from outside runs the LOOP head on the way:
         // the loop's END loops back to it.
         TraceCase{"JumpIntoLoop",
                   "<JUMP LABEL=\"in\">\n<LOOP>\n<LABEL LABEL=\"in\">\n<EXP EXP=\"n++\">\n<IF COND=\"n==2\">\n<BREAK>\n"
                   "<END>\n<END>\nz",
-                  {}, false, "0.0 e2 3.0 e3 h4 e7 h1 e2 3.0 e3 h4 5.0 8.0 e8", "n", 2},
+                  {},
+                  false,
+                  "0.0 e2 3.0 e3 h4 e7 h1 e2 3.0 e3 h4 5.0 8.0 e8",
+                  "n",
+                  2},
         // A JUMP into a choice body from outside: leaving the body continues
         // after the whole group, and no choice is offered.
         TraceCase{"JumpIntoChoiceBody",
                   "<JUMP LABEL=\"in\">\n<SELECT TEXT=\"A\">\n<LABEL LABEL=\"in\">\na\n<END>\n<SELECT TEXT=\"B\">\nb\n"
                   "<END>\nz",
-                  {"click"}, false, "0.0 e2 3.0 e3 e4 [click] 8.0 e8", nullptr, 0},
+                  {"click"},
+                  false,
+                  "0.0 e2 3.0 e3 e4 [click] 8.0 e8",
+                  nullptr,
+                  0},
         // A backward jump from inside one loop (and an IF in it) into the
         // loop before it: both entries of the loop left go, the loop entered
         // is pushed once.
         TraceCase{"BackwardJumpIntoSiblingLoop",
                   "<LOOP>\n<LABEL LABEL=\"x\">\n<EXP EXP=\"n++\">\n<IF COND=\"n==2||n==4\">\n<BREAK>\n<END>\n<END>\n"
                   "<LOOP>\n<IF COND=\"n<4\">\n<JUMP LABEL=\"x\">\n<END>\n<BREAK>\n<END>\nz",
-                  {}, false,
+                  {},
+                  false,
                   "h0 e1 2.0 e2 h3 e6 h0 e1 2.0 e2 h3 4.0 h7 h8 9.0 e1 2.0 e2 h3 e6 h0 e1 2.0 e2 h3 4.0 h7 h8 "
                   "11.0 13.0 e13",
-                  "n", 4},
+                  "n",
+                  4},
         // BREAK outside any loop empties the block stack and does not move the
         // counter; the closing row then finds no block and ends the script.
-        TraceCase{"BreakOutsideALoop", "<IF COND=\"1\">\n<BREAK>a\n<END>\nz", {}, false, "h0 1.0 1.1 e1 e2",
-                  nullptr, 0},
+        TraceCase{
+            "BreakOutsideALoop", "<IF COND=\"1\">\n<BREAK>a\n<END>\nz", {}, false, "h0 1.0 1.1 e1 e2", nullptr, 0},
         // Missing label: nothing happens, the line goes on after the JUMP.
         TraceCase{"JumpToMissingLabel", "a<JUMP LABEL=\"nope\">b", {}, false, "0.0 0.1 0.2 e0", nullptr, 0},
         // Labels are compared byte for byte: the first equal one wins.
         TraceCase{"LabelsAreCaseSensitive",
-                  "<JUMP LABEL=\"L\">\n<LABEL LABEL=\"l\">\na\n<LABEL LABEL=\"L\">\nb\n<LABEL LABEL=\"L\">\nc", {"click"},
-                  false, "0.0 e3 4.0 e4 e5 [click] 6.0 e6", nullptr, 0},
+                  "<JUMP LABEL=\"L\">\n<LABEL LABEL=\"l\">\na\n<LABEL LABEL=\"L\">\nb\n<LABEL LABEL=\"L\">\nc",
+                  {"click"},
+                  false,
+                  "0.0 e3 4.0 e4 e5 [click] 6.0 e6",
+                  nullptr,
+                  0},
         // WAIT of 0 or less (an unset variable) ends at once.
-        TraceCase{"WaitOfZeroOrLess", "<WAIT TIME=\"unset\"><WAIT TIME=\"0-5\">a", {}, false, "0.0 0.1 0.2 e0",
-                  nullptr, 0},
+        TraceCase{
+            "WaitOfZeroOrLess", "<WAIT TIME=\"unset\"><WAIT TIME=\"0-5\">a", {}, false, "0.0 0.1 0.2 e0", nullptr, 0},
         // EXIT ends the game from the middle of a line; so does an EXIT
         // whose TYPE names nothing it knows.
         TraceCase{"ExitGame", "a<EXIT>b", {}, false, "0.0 0.1", nullptr, 0},
@@ -352,8 +394,12 @@ TEST_F(Interp, JumpsKeepTheBlockStackInStep) {
         // rows: 0 SELECT, 1 IF, 2 a, 3 END, 4 END, 5 SELECT, 6 b, 7 END, 8 z
         {"OutOfTwoBlocks", "<SELECT>\n<IF>\na\n<END>\n<END>\n<SELECT>\nb\n<END>\nz", {{8, 0}, {4, 0}}, 2, 8, ""},
         {"IntoTwoBlocks", "<SELECT>\n<IF>\na\n<END>\n<END>\n<SELECT>\nb\n<END>\nz", {}, 8, 2, "{8,0} {4,0}"},
-        {"FromOneBodyIntoTheNext", "<SELECT>\n<IF>\na\n<END>\n<END>\n<SELECT>\nb\n<END>\nz", {{8, 0}, {4, 0}}, 2,
-         6, "{8,0}"},
+        {"FromOneBodyIntoTheNext",
+         "<SELECT>\n<IF>\na\n<END>\n<END>\n<SELECT>\nb\n<END>\nz",
+         {{8, 0}, {4, 0}},
+         2,
+         6,
+         "{8,0}"},
         // Only what the stack holds is removed.
         {"LeavingMoreThanTheStackHolds", "<LOOP>\na\n<END>\nz", {}, 1, 3, ""},
     };
@@ -609,12 +655,9 @@ TEST_F(MapFrame, TheClockAdvancesWithFullCarry) {
         cal::DateTime to;
     };
     const Case cases[] = {
-        {{2000, 1, 1, 23, 50}, 30, {2000, 1, 2, 0, 20}},
-        {{2000, 2, 28, 23, 50}, 30, {2000, 2, 29, 0, 20}},
-        {{2001, 2, 28, 23, 50}, 30, {2001, 3, 1, 0, 20}},
-        {{2003, 12, 31, 23, 0}, 90, {2004, 1, 1, 0, 30}},
-        {{2000, 1, 31, 12, 0}, 1500, {2000, 2, 1, 13, 0}},
-        {{2000, 3, 1, 0, 10}, -30, {2000, 2, 29, 23, 40}},
+        {{2000, 1, 1, 23, 50}, 30, {2000, 1, 2, 0, 20}},   {{2000, 2, 28, 23, 50}, 30, {2000, 2, 29, 0, 20}},
+        {{2001, 2, 28, 23, 50}, 30, {2001, 3, 1, 0, 20}},  {{2003, 12, 31, 23, 0}, 90, {2004, 1, 1, 0, 30}},
+        {{2000, 1, 31, 12, 0}, 1500, {2000, 2, 1, 13, 0}}, {{2000, 3, 1, 0, 10}, -30, {2000, 2, 29, 23, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -627,9 +670,9 @@ TEST_F(MapFrame, TheClockAdvancesWithFullCarry) {
         engine->m_nMode = MODE_MAP;
         engine->PushCallFrame();
         ASSERT_TRUE(engine->ReturnFromCall());
-        EXPECT_EQ((cal::DateTime{engine->m_nYear, engine->m_nMonth, engine->m_nDay, engine->m_nHour,
-                                 engine->m_nMinute}),
-                  c.to);
+        EXPECT_EQ(
+            (cal::DateTime{engine->m_nYear, engine->m_nMonth, engine->m_nDay, engine->m_nHour, engine->m_nMinute}),
+            c.to);
     }
 }
 
@@ -759,10 +802,8 @@ TEST_F(Interp, WaitLengths) {
     };
     const Case cases[] = {
         {true, 40, 30, false, 20, 10},  // at most half the wait is paid back
-        {true, 40, 5, false, 35, 0},
-        {true, 1, 5, false, 1, 5},
-        {false, 40, 30, false, 40, 30},
-        {false, 0, 0, true, 0, 0},      // holds mode 11
+        {true, 40, 5, false, 35, 0},           {true, 1, 5, false, 1, 5},
+        {false, 40, 30, false, 40, 30},        {false, 0, 0, true, 0, 0},  // holds mode 11
         {true, INT_MAX, 0, false, INT_MAX, 0},
     };
     for (const Case& c : cases) {

@@ -15,9 +15,9 @@
 #include "media/ArcWriter.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
+#include "media/Log.h"
 #include "media/PngWrite.h"
 #include "media/SceneLayout.h"
-#include "media/Log.h"
 #include "support/DisplayFakes.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -127,9 +127,9 @@ TEST_F(Lifecycle, InitialisesInOrderAndShutsDown) {
     EXPECT_EQ(engine->m_pLayerAlpha, std::vector<int>(7, 255));
     // The five layouts the engine always has: loaded even when missing, each
     // with the loader's message.
-    for (const auto* layout : {engine->m_pWindowLayout.get(), engine->m_pMenuLayout.get(),
-                               engine->m_pPromptLayout.get(), engine->m_pDateLayout.get(),
-                               engine->m_pClickLayout.get()})
+    for (const auto* layout :
+         {engine->m_pWindowLayout.get(), engine->m_pMenuLayout.get(), engine->m_pPromptLayout.get(),
+          engine->m_pDateLayout.get(), engine->m_pClickLayout.get()})
         EXPECT_NE(layout, nullptr);
     std::vector<std::string> messages;
     for (const auto& shown : fakes.messageBox.shown) messages.push_back(shown.text);

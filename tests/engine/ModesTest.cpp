@@ -77,27 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, SetModeTable,
     ::testing::Values(
         // old, new, frames before, frames after, wait icon, result
-        ModeChange{1, 0, 40, 0, false, 7},
-        ModeChange{0, 1, 40, 3, false, 7},  // ((100 - 50) x 3 + 49) / 50
-        ModeChange{0, 2, 40, 0, true, 7},
-        ModeChange{0, 3, 40, 0, true, 7},
-        ModeChange{0, 4, 40, 0, false, -1},
-        ModeChange{4, 4, 40, 0, false, -1},
-        ModeChange{0, 5, 40, 0, false, -1},
-        ModeChange{0, 6, 40, 0, false, 7},
-        ModeChange{0, 7, 40, 40, false, 7},   // set by the starter
-        ModeChange{0, 8, 40, 40, false, 7},
-        ModeChange{0, 9, 40, 10, false, 7},   // the window fade length
-        ModeChange{0, 10, 40, 40, false, 7},
-        ModeChange{0, 11, 40, 40, false, 7},
-        ModeChange{0, 12, 40, INT_MAX, false, 7},
-        ModeChange{0, 13, 40, 0, false, 7},
-        ModeChange{0, 14, 40, 0, false, 7},
-        ModeChange{0, 15, 40, 0, false, 7},
-        ModeChange{15, 0, 40, 0, false, 7},
-        ModeChange{0, 16, 40, 0, false, 7},
-        ModeChange{0, 17, 40, 0, false, 7},
-        ModeChange{0, 18, 40, 0, false, 7},
+        ModeChange{1, 0, 40, 0, false, 7}, ModeChange{0, 1, 40, 3, false, 7},  // ((100 - 50) x 3 + 49) / 50
+        ModeChange{0, 2, 40, 0, true, 7}, ModeChange{0, 3, 40, 0, true, 7}, ModeChange{0, 4, 40, 0, false, -1},
+        ModeChange{4, 4, 40, 0, false, -1}, ModeChange{0, 5, 40, 0, false, -1}, ModeChange{0, 6, 40, 0, false, 7},
+        ModeChange{0, 7, 40, 40, false, 7},                                      // set by the starter
+        ModeChange{0, 8, 40, 40, false, 7}, ModeChange{0, 9, 40, 10, false, 7},  // the window fade length
+        ModeChange{0, 10, 40, 40, false, 7}, ModeChange{0, 11, 40, 40, false, 7},
+        ModeChange{0, 12, 40, INT_MAX, false, 7}, ModeChange{0, 13, 40, 0, false, 7},
+        ModeChange{0, 14, 40, 0, false, 7}, ModeChange{0, 15, 40, 0, false, 7}, ModeChange{15, 0, 40, 0, false, 7},
+        ModeChange{0, 16, 40, 0, false, 7}, ModeChange{0, 17, 40, 0, false, 7}, ModeChange{0, 18, 40, 0, false, 7},
         ModeChange{7, 7, 25, 25, false, 7}),
     ModeChangeName);
 
@@ -105,10 +93,12 @@ TEST(SetMode, TextWaitFollowsTheSpeed) {
     struct Case {
         int speed, base, frames;
     } cases[] = {
-        {0, 3, 6}, {50, 3, 3}, {100, 3, 1},  // at least one frame
+        {0, 3, 6},
+        {50, 3, 3},
+        {100, 3, 1},  // at least one frame
         {10, 0, 1},
-        {150, 3, 1},                          // a speed past 100 from data still waits a frame
-        {0, INT_MAX, INT_MAX},                // no overflow with a huge base
+        {150, 3, 1},            // a speed past 100 from data still waits a frame
+        {0, INT_MAX, INT_MAX},  // no overflow with a huge base
     };
     for (const Case& c : cases) {
         CEngine engine;
@@ -213,10 +203,9 @@ TEST(SetMode, MapCellFollowsTheTimePoint) {
         int hour, minute, map;
         const char* cell;
     } cases[] = {
-        {9, 30, 0, "a1"}, {8, 59, 0, "a0"}, {12, 0, 0, "a2"}, {23, 59, 0, "a2"},
-        {9, 30, 1, "b1"}, {0, 0, 1, "b0"},
-        {9, 30, 2, ""},   // no such map row
-        {9, 30, -1, ""},  // negative row
+        {9, 30, 0, "a1"},     {8, 59, 0, "a0"}, {12, 0, 0, "a2"}, {23, 59, 0, "a2"},
+        {9, 30, 1, "b1"},     {0, 0, 1, "b0"},  {9, 30, 2, ""},  // no such map row
+        {9, 30, -1, ""},                                         // negative row
         {9, 30, INT_MAX, ""},
     };
     for (const Case& c : cases) {
@@ -246,9 +235,9 @@ struct WaitCase {
     int frames;
     int count;
     int ticks;
-    int left;       // expected return
-    int modeAfter;  // expected mode
-    int countAfter; // expected m_nWaitCount (-1: not checked)
+    int left;        // expected return
+    int modeAfter;   // expected mode
+    int countAfter;  // expected m_nWaitCount (-1: not checked)
 };
 
 void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.what; }
@@ -284,28 +273,26 @@ TEST_P(UpdateWaitTable, TicksAreCountedAndHandedBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, UpdateWaitTable,
-    ::testing::Values(
-        WaitCase{"rows take every tick", 0, 0, 0, 4, 4, 0, -1},
-        WaitCase{"text wait of 5 given 8", 1, 5, 0, 8, 3, 0, -1},
-        WaitCase{"text wait part done", 1, 5, 2, 2, 0, 1, 4},
-        WaitCase{"text wait done exactly", 1, 5, 3, 2, 0, 0, -1},
-        WaitCase{"timed wait ends at once", 11, 10, 9, 5, 4, 0, -1},
-        WaitCase{"effect of 30 given 30 stays a frame", 7, 30, 0, 30, 0, 7, 30},
-        WaitCase{"effect in of 30 given 30 stays a frame", 8, 30, 0, 30, 0, 8, 30},
-        WaitCase{"complete effect ends next frame", 7, 30, 30, 2, 2, 0, -1},
-        WaitCase{"window fade keeps its last frame", 9, 10, 8, 5, 0, 9, 10},
-        WaitCase{"layer transition complete", 10, 10, 10, 1, 1, 0, -1},
-        WaitCase{"a zero-length wait holds", 11, 0, 0, 3, 0, 11, 0},
-        WaitCase{"click wait holds", 2, 0, 0, 3, 0, 2, 0},
-        WaitCase{"page wait holds", 3, 0, 0, 60, 0, 3, 0},
-        WaitCase{"an open choice holds", 4, 0, 0, 3, 0, 4, 0},
-        WaitCase{"title holds", 17, 0, 0, 3, 0, 17, 0},
-        WaitCase{"a negative length ends at once", 11, -5, 0, 3, 3, 0, -1},
-        WaitCase{"a negative effect length ends at once", 7, -5, 0, 3, 3, 0, -1},
-        WaitCase{"the longest wait", 1, INT_MAX, INT_MAX - 1, 60, 59, 0, -1}),
-    WaitCaseName);
+INSTANTIATE_TEST_SUITE_P(Waits, UpdateWaitTable,
+                         ::testing::Values(WaitCase{"rows take every tick", 0, 0, 0, 4, 4, 0, -1},
+                                           WaitCase{"text wait of 5 given 8", 1, 5, 0, 8, 3, 0, -1},
+                                           WaitCase{"text wait part done", 1, 5, 2, 2, 0, 1, 4},
+                                           WaitCase{"text wait done exactly", 1, 5, 3, 2, 0, 0, -1},
+                                           WaitCase{"timed wait ends at once", 11, 10, 9, 5, 4, 0, -1},
+                                           WaitCase{"effect of 30 given 30 stays a frame", 7, 30, 0, 30, 0, 7, 30},
+                                           WaitCase{"effect in of 30 given 30 stays a frame", 8, 30, 0, 30, 0, 8, 30},
+                                           WaitCase{"complete effect ends next frame", 7, 30, 30, 2, 2, 0, -1},
+                                           WaitCase{"window fade keeps its last frame", 9, 10, 8, 5, 0, 9, 10},
+                                           WaitCase{"layer transition complete", 10, 10, 10, 1, 1, 0, -1},
+                                           WaitCase{"a zero-length wait holds", 11, 0, 0, 3, 0, 11, 0},
+                                           WaitCase{"click wait holds", 2, 0, 0, 3, 0, 2, 0},
+                                           WaitCase{"page wait holds", 3, 0, 0, 60, 0, 3, 0},
+                                           WaitCase{"an open choice holds", 4, 0, 0, 3, 0, 4, 0},
+                                           WaitCase{"title holds", 17, 0, 0, 3, 0, 17, 0},
+                                           WaitCase{"a negative length ends at once", 11, -5, 0, 3, 3, 0, -1},
+                                           WaitCase{"a negative effect length ends at once", 7, -5, 0, 3, 3, 0, -1},
+                                           WaitCase{"the longest wait", 1, INT_MAX, INT_MAX - 1, 60, 59, 0, -1}),
+                         WaitCaseName);
 
 TEST(UpdateWait, EmptyChoiceGroupReturnsAtOnce) {
     CEngine engine;

@@ -19,9 +19,9 @@ namespace {
 class MoviePlayback : public ::testing::Test {
 protected:
     MoviePlayback() {
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         std::filesystem::create_directories(folder.Host("movie"));
         std::ofstream(folder.Host("movie/op.mpg"), std::ios::binary) << "clip";
         std::ofstream(folder.Host("movie/empty.mpg"), std::ios::binary);
@@ -101,14 +101,11 @@ TEST_F(MoviePlayback, NamesThatDoNotPlay) {
         bool reachesService;
     };
     const Case cases[] = {
-        {"movie\\missing.mpg", true, false},
-        {"http://example.com/op.mpg", true, false},
-        {"file:movie\\op.mpg", true, false},
-        {"C:\\movie\\op.mpg", true, false},
-        {"..\\op.mpg", true, false},
-        {"movie", true, false},                 // a folder
-        {"movie\\empty.mpg", true, true},       // the service cannot play it
-        {"movie\\op.pss", false, false},        // console movies: nothing at all
+        {"movie\\missing.mpg", true, false}, {"http://example.com/op.mpg", true, false},
+        {"file:movie\\op.mpg", true, false}, {"C:\\movie\\op.mpg", true, false},
+        {"..\\op.mpg", true, false},         {"movie", true, false},  // a folder
+        {"movie\\empty.mpg", true, true},                             // the service cannot play it
+        {"movie\\op.pss", false, false},                              // console movies: nothing at all
         {"movie\\OP.Pss", false, false},
     };
     for (const Case& c : cases) {

@@ -51,9 +51,9 @@ private:
 class ScreenLoop : public ::testing::Test {
 protected:
     ScreenLoop() {
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     void StartGame() {
         ASSERT_TRUE(h.Start(folder.Path()));

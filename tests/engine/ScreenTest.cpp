@@ -206,8 +206,8 @@ TEST(Screen, OpenSystemScreenFreezesTheScreen) {
     EXPECT_TRUE(engine.ForwardKeyDown('A', 1, 0));   // consumed
     EXPECT_FALSE(engine.ForwardKeyDown('B', 1, 0));  // left to the engine
     EXPECT_TRUE(engine.ForwardCancel());
-    EXPECT_EQ(trace, (Trace{"a.Draw", "a.Update 1", "a.Message 258", "a.Move 1,2", "a.Key 65", "a.Key 66",
-                            "a.Cancel"}));
+    EXPECT_EQ(trace,
+              (Trace{"a.Draw", "a.Update 1", "a.Message 258", "a.Move 1,2", "a.Key 65", "a.Key 66", "a.Cancel"}));
 }
 
 TEST(Screen, RenderDrawsTheScreenUnlessASystemScreenCoversIt) {
@@ -272,12 +272,9 @@ TEST(PickRegionByColor, LastMatchOnTheLayerWins) {
         int layer;
         int hover;
     } cases[] = {
-        {"exact key of region 0", 0x000000FF, 1, 0},
-        {"distance 15 matches", 0x000000F0, 1, 0},
-        {"distance 16 does not", 0x000000EF, 1, -1},
-        {"two regions match: the later", 0x0000FF00, 2, 3},
-        {"another layer's region", 0x00FF0000, 1, -1},
-        {"top byte ignored", 0xFF0000FF, 1, 0},
+        {"exact key of region 0", 0x000000FF, 1, 0},   {"distance 15 matches", 0x000000F0, 1, 0},
+        {"distance 16 does not", 0x000000EF, 1, -1},   {"two regions match: the later", 0x0000FF00, 2, 3},
+        {"another layer's region", 0x00FF0000, 1, -1}, {"top byte ignored", 0xFF0000FF, 1, 0},
     };
     for (const Case& c : cases) {
         CEngine engine;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/QuickCommands.h"
 #include "media/ArcFileSystem.h"
 #include "media/ArcWriter.h"
 #include "media/GlyphFont.h"
@@ -23,7 +24,6 @@
 #include "support/DisplayFakes.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
-#include "engine/QuickCommands.h"
 
 namespace {
 
@@ -97,14 +97,15 @@ protected:
         CArcWriter w;
         if (settings) w.Add("setting.csv", std::string_view(settings));
         if (lists) {
-            w.Add("album\\list.csv", std::string_view(
-                "カテゴリ,サムネイル,画像\r\n"
-                "0,thumb\\a.png,cg\\ev01.png,cg\\ev01b.png,cg\\ev01c.png\r\n"
-                "0,thumb\\b.png,cg\\ev02.png\r\n"
-                "1,thumb\\c.png,cg\\Ev03.PNG,,cg\\ev03z.png\r\n"));
-            w.Add("flashback\\list.csv", std::string_view(
-                "カテゴリ,サムネイル,シナリオ\r\n0,t1.png,scenario\\ep1.adv\r\n0,t2.png,scenario\\ep2.adv\r\n"));
-            w.Add("music\\list.csv", std::string_view("ファイル,タイトル\r\nbgm\\theme.ogg,主題\r\nbgm\\ア.ogg,ア\r\n"));
+            w.Add("album\\list.csv", std::string_view("カテゴリ,サムネイル,画像\r\n"
+                                                      "0,thumb\\a.png,cg\\ev01.png,cg\\ev01b.png,cg\\ev01c.png\r\n"
+                                                      "0,thumb\\b.png,cg\\ev02.png\r\n"
+                                                      "1,thumb\\c.png,cg\\Ev03.PNG,,cg\\ev03z.png\r\n"));
+            w.Add("flashback\\list.csv",
+                  std::string_view(
+                      "カテゴリ,サムネイル,シナリオ\r\n0,t1.png,scenario\\ep1.adv\r\n0,t2.png,scenario\\ep2.adv\r\n"));
+            w.Add("music\\list.csv",
+                  std::string_view("ファイル,タイトル\r\nbgm\\theme.ogg,主題\r\nbgm\\ア.ogg,ア\r\n"));
         }
         game.Write("system", w.Build());
     }
@@ -363,8 +364,10 @@ TEST_F(Settings, ValuesThatWouldSizeBuffersAreRefused) {
 }
 
 TEST_F(Settings, HugeNumbersStayDefined) {
-    WriteSystem("項目,パラメータ\r\nフォントサイズ,99999999999\r\nフォント行間,0\r\nコンフィグ,BGM,2000000000\r\n"
-                "コンフィグ,オート速度,-2000000000\r\n時刻,99999999:99999999\r\n", false);
+    WriteSystem(
+        "項目,パラメータ\r\nフォントサイズ,99999999999\r\nフォント行間,0\r\nコンフィグ,BGM,2000000000\r\n"
+        "コンフィグ,オート速度,-2000000000\r\n時刻,99999999:99999999\r\n",
+        false);
     ASSERT_TRUE(engine.LoadSettings());
     EXPECT_EQ(engine.m_nFontSize, INT32_MAX);
     EXPECT_EQ(engine.m_nLinePitch, INT32_MAX);
@@ -433,10 +436,16 @@ public:
         const char* old = std::getenv(name);
         m_had = old != nullptr;
         if (old) m_old = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1); else unsetenv(m_name.c_str());
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
     }
 
 private:

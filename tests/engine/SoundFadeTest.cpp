@@ -39,9 +39,7 @@ Channel FadeOut(int from, int length, int ticks) {
 }  // namespace
 
 TEST(SoundFade, FadeOutLowersTheVolumeByIntegerSteps) {
-    const struct {
-        int ticks, frames, volume;
-    } cases[] = {{14, 1, 50}, {28, 1, 3}, {0, 1, 96}};
+    const struct { int ticks, frames, volume; } cases[] = {{14, 1, 50}, {28, 1, 3}, {0, 1, 96}};
     for (const auto& k : cases) {
         Channel c = FadeOut(100, 30, k.ticks);
         Calls calls;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,12 +107,23 @@ TEST(SoundVolume, ConfigurationTimesChannelVolumeInHundredthsOfADecibel) {
         int32_t device;
     };
     const Case cases[] = {
-        {256, 100, 0},     {128, 100, -693},  {1, 100, -5545},  {128, 50, -1386}, {0, 100, -10000},
-        {256, 0, -10000},  {255, 100, -3},    {256, 1, -4852},  {64, 100, -1386},
+        {256, 100, 0},
+        {128, 100, -693},
+        {1, 100, -5545},
+        {128, 50, -1386},
+        {0, 100, -10000},
+        {256, 0, -10000},
+        {255, 100, -3},
+        {256, 1, -4852},
+        {64, 100, -1386},
         // From a damaged system file or script: held to 0-256.
-        {100000, 100, 0},  {INT_MAX, 100, 0}, {-7, 100, -10000}, {256, -50, -10000},
+        {100000, 100, 0},
+        {INT_MAX, 100, 0},
+        {-7, 100, -10000},
+        {256, -50, -10000},
     };
-    for (const Case& c : cases) EXPECT_EQ(ChannelVolumeToDevice(c.config, c.volume), c.device) << c.config << " " << c.volume;
+    for (const Case& c : cases)
+        EXPECT_EQ(ChannelVolumeToDevice(c.config, c.volume), c.device) << c.config << " " << c.volume;
 }
 
 TEST(SoundVolume, StreamBlocksAreThreeQuartersOfASecondOfWholeFrames) {
@@ -121,7 +132,7 @@ TEST(SoundVolume, StreamBlocksAreThreeQuartersOfASecondOfWholeFrames) {
         uint16_t bits, channels;
         uint32_t block;
     };
-    const Case cases[] = {{44100, 16, 2, 132300}, {22050, 16, 1, 33074}, {11025, 8, 1, 8268},
+    const Case cases[] = {{44100, 16, 2, 132300}, {22050, 16, 1, 33074},  {11025, 8, 1, 8268},
                           {11025, 16, 2, 33072},  {48000, 16, 2, 144000}, {0, 16, 2, 0}};
     for (const Case& c : cases) {
         WaveFormat f;
@@ -135,9 +146,9 @@ TEST(SoundVolume, StreamBlocksAreThreeQuartersOfASecondOfWholeFrames) {
 
 TEST(SoundChannels, EachChannelTakesItsConfigurationRow) {
     Rig rig;
-    rig.engine->m_nConfig[8] = 128;  // VOL0 music
-    rig.engine->m_nConfig[9] = 64;   // VOL1 voice
-    rig.engine->m_nConfig[10] = 256; // VOL2 sound effects
+    rig.engine->m_nConfig[8] = 128;   // VOL0 music
+    rig.engine->m_nConfig[9] = 64;    // VOL1 voice
+    rig.engine->m_nConfig[10] = 256;  // VOL2 sound effects
     for (int ch = 0; ch < 5; ++ch) rig.Play("se\\s.wav", ch);
     EXPECT_EQ(rig.DeviceVolume(0), 0);
     EXPECT_EQ(rig.DeviceVolume(1), -693);
@@ -357,7 +368,8 @@ TEST(SoundChannels, BadFilesAndNumbersAreHarmless) {
     ASSERT_EQ(rig.fakes.messageBox.shown.size(), 8u);
     EXPECT_EQ(rig.fakes.messageBox.shown[7].text, "se\\float.wav ファイルが開けません");
     // The extensible format with PCM inside plays like plain PCM.
-    rig.game.Write("se/ext.wav", fixture::MakeWave(1, kRate, 16, std::vector<uint8_t>(400, 7), fixture::ExtensibleWave(1)));
+    rig.game.Write("se/ext.wav",
+                   fixture::MakeWave(1, kRate, 16, std::vector<uint8_t>(400, 7), fixture::ExtensibleWave(1)));
     e.PlaySoundFile("se\\ext.wav", 2, false, false, 0, 100, false);
     EXPECT_EQ(rig.Playing(2), 400u);
     EXPECT_EQ(rig.fakes.messageBox.shown.size(), 8u);
@@ -491,9 +503,10 @@ TEST(SoundThread, AFailedRefillStopsOnlyItsChannel) {
     {
         std::lock_guard<std::recursive_mutex> lock(rig.engine->m_csSound);
         std::unique_ptr<CStreamBuffer> stream;
-        ASSERT_EQ(rig.engine->m_pSoundDevice->CreateStreamBuffer(&stream, std::make_unique<FailingDecoder>(), 0x18180,
-                                                                 4, kBlock, EventHandle{&rig.engine->m_hStreamEvents, 0}),
-                  S_OK);
+        ASSERT_EQ(
+            rig.engine->m_pSoundDevice->CreateStreamBuffer(&stream, std::make_unique<FailingDecoder>(), 0x18180, 4,
+                                                           kBlock, EventHandle{&rig.engine->m_hStreamEvents, 0}),
+            S_OK);
         stream->Play(0, AUDIO_PLAY_LOOPING);
         rig.Ch(0).m_bLoop = true;
         rig.Ch(0).m_pStream.reset(stream.release());
@@ -519,7 +532,7 @@ TEST(SoundThread, StartAndStopInAnyOrder) {
         e.StopSound();  // twice is harmless
         e.StartSound(nullptr);
         e.StartSound(nullptr);  // a second start replaces the first
-    }  // the destructor ends the thread
+    }                           // the destructor ends the thread
     SetAudio(nullptr);
 }
 

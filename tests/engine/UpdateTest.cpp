@@ -156,9 +156,9 @@ TEST_F(Update, ClickRegionsRedrawTheCursorSquares) {
     engine.Update(1, 100, 50);  // first frame: previous position (0, 0) and (100, 50)
     engine.ClearDirty();
     engine.Update(1, 120, 60);
-    EXPECT_TRUE(IsDirty(84, 34));    // (100 - 16, 50 - 16)
-    EXPECT_TRUE(IsDirty(131, 81));   // (100 + 31, 50 + 31)
-    EXPECT_TRUE(IsDirty(151, 91));   // (120 + 31, 60 + 31)
+    EXPECT_TRUE(IsDirty(84, 34));   // (100 - 16, 50 - 16)
+    EXPECT_TRUE(IsDirty(131, 81));  // (100 + 31, 50 + 31)
+    EXPECT_TRUE(IsDirty(151, 91));  // (120 + 31, 60 + 31)
     EXPECT_FALSE(IsDirty(83, 34));
     EXPECT_FALSE(IsDirty(10, 10));
     EXPECT_EQ(engine.m_ptLastMouse.x, 120);
@@ -241,10 +241,10 @@ TEST_F(Update, SystemScreenButtonsRedrawAndTheLayoutGoesWithTheFade) {
         int screen;
         bool marked[5];
     } cases[] = {
-        {4, {true, true, true, false, true}},     // configuration: its own buttons and pages 0-9
-        {11, {true, false, true, false, true}},   // status: pages
-        {2, {true, false, false, false, true}},   // save
-        {3, {true, false, false, false, true}},   // load
+        {4, {true, true, true, false, true}},    // configuration: its own buttons and pages 0-9
+        {11, {true, false, true, false, true}},  // status: pages
+        {2, {true, false, false, false, true}},  // save
+        {3, {true, false, false, false, true}},  // load
     };
     for (const Case& c : cases) {
         engine.m_pSystemLayout.reset(new CSceneLayout(&engine, "system.scn"));
@@ -322,10 +322,8 @@ TEST_F(Update, ParticleCountsFollowTheLevel) {
     struct Case {
         int effect, level, count;
     } cases[] = {
-        {30, 0, 5},  {30, 1, 10}, {30, 2, 20},
-        {31, 0, 6},  {31, 1, 25}, {31, 2, 100},
-        {32, 0, 6},  {33, 2, 100},
-        {31, 7, 100},   // a level from a save is clamped
+        {30, 0, 5},   {30, 1, 10}, {30, 2, 20},  {31, 0, 6},   {31, 1, 25},
+        {31, 2, 100}, {32, 0, 6},  {33, 2, 100}, {31, 7, 100},  // a level from a save is clamped
         {31, -3, 6},
     };
     for (const Case& c : cases) {
@@ -334,7 +332,8 @@ TEST_F(Update, ParticleCountsFollowTheLevel) {
         engine.m_pParticles.assign(300, 0);
         engine.Update(1, 0, 0);
         int moved = 0;
-        for (size_t k = 0; k < 100; ++k) moved += engine.m_pParticles[k * 3 + 1] != 0 || engine.m_pParticles[k * 3 + 2] != 0;
+        for (size_t k = 0; k < 100; ++k)
+            moved += engine.m_pParticles[k * 3 + 1] != 0 || engine.m_pParticles[k * 3 + 2] != 0;
         EXPECT_EQ(moved, c.count) << "effect " << c.effect << " level " << c.level;
     }
 }

@@ -57,7 +57,8 @@ void SeedFolder(const std::string& target, const fs::path& folder, const std::st
 std::vector<uint32_t> Pixels(int w, int h) {
     std::vector<uint32_t> px;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px.push_back(0xFF000000u | static_cast<uint32_t>(x * 40) << 16 | static_cast<uint32_t>(y * 50));
+        for (int x = 0; x < w; ++x)
+            px.push_back(0xFF000000u | static_cast<uint32_t>(x * 40) << 16 | static_cast<uint32_t>(y * 50));
     return px;
 }
 
@@ -196,11 +197,11 @@ int main(int argc, char** argv) {
                Chunk("THUM", I32(2) + I32(2) + Bytes(16, '\x7F')) + Chunk("END ", "");
     Seed("slotinfo", "summary.chunks", summary);
     Seed("container", "end.dat", Container(Chunk("END ", "")));
-    const Bytes system = Chunk("VAR ", Str("S") + I32(4)) + Chunk("SPED", I32(50)) +
-                         Chunk("ALBM", I32(10) + Bytes("\x09\x02", 2)) + Chunk("KYWD", Str("k") + Str("v")) +
-                         Chunk("FILE", I32(2)) + Chunk("READ", Str("scenario\\main.adv") + I32(16) + Bytes("\x05\x01", 2)) +
-                         Chunk("VCMS", I32(-1)) + Chunk("FONT", Str("f")) +
-                         Chunk("INPT", I32(1) + I32(1) + Str("w") + I32(1) + Str("r")) + Chunk("END ", "");
+    const Bytes system =
+        Chunk("VAR ", Str("S") + I32(4)) + Chunk("SPED", I32(50)) + Chunk("ALBM", I32(10) + Bytes("\x09\x02", 2)) +
+        Chunk("KYWD", Str("k") + Str("v")) + Chunk("FILE", I32(2)) +
+        Chunk("READ", Str("scenario\\main.adv") + I32(16) + Bytes("\x05\x01", 2)) + Chunk("VCMS", I32(-1)) +
+        Chunk("FONT", Str("f")) + Chunk("INPT", I32(1) + I32(1) + Str("w") + I32(1) + Str("r")) + Chunk("END ", "");
     Seed("systemdat", "system.chunks", system);
     Seed("container", "system.dat", Container(system));
     return 0;

@@ -17,8 +17,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
         arc->Extract(name, n);
         if (auto stream = arc->OpenStream(name)) {
             uint8_t buffer[256];
-            while (stream->Read(buffer, sizeof buffer) == sizeof buffer) {
-            }
+            while (stream->Read(buffer, sizeof buffer) == sizeof buffer) {}
         }
         int raw = 0;
         if (FILE* f = arc->OpenRawFile(name, raw)) std::fclose(f);

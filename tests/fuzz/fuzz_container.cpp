@@ -19,20 +19,16 @@ void Walk(CSaveReader& file) {
         std::vector<uint8_t> bits;
         switch (kind++ % 4) {
         case 0:
-            while (file.GetChunkRemaining() > 0 && file.ReadString(s)) {
-            }
+            while (file.GetChunkRemaining() > 0 && file.ReadString(s)) {}
             break;
         case 1:
-            while (file.GetChunkRemaining() > 0 && file.ReadInt(v)) {
-            }
+            while (file.GetChunkRemaining() > 0 && file.ReadInt(v)) {}
             break;
         case 2:
             file.ReadFloat(f);
             file.ReadBitSet(v, bits, true);
             break;
-        default:
-            file.ReadBitSet(v, bits);
-            break;
+        default: file.ReadBitSet(v, bits); break;
         }
     }
 }

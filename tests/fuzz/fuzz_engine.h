@@ -19,7 +19,8 @@ struct EngineRig {
     CEngine engine;
     bool ok = false;
     EngineRig() {
-        folder.Write("scenario/main.adv", "a<KEYWAIT>b\n<SELECT TEXT=\"A\">\nc\n<END>\n<SELECT TEXT=\"B\">\nd\n<END>\ne");
+        folder.Write("scenario/main.adv",
+                     "a<KEYWAIT>b\n<SELECT TEXT=\"A\">\nc\n<END>\n<SELECT TEXT=\"B\">\nd\n<END>\ne");
         folder.Write("save.scn", "CONTROL\n NAME サムネイル\n POS 2 2 18 14\nCONTROL END\n");
         g_nLayerCount = 7;
         ok = fakes.Create(engine, 32, 24);
@@ -40,6 +41,8 @@ struct EngineRig {
     }
 };
 
-inline std::string Plain(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+inline std::string Plain(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
 
 }  // namespace fuzz

@@ -17,8 +17,7 @@ void ResetLargestAllocation() { g_largestAllocation = 0; }
 namespace {
 void* Allocate(size_t n) noexcept {
     size_t seen = g_largestAllocation.load();
-    while (n > seen && !g_largestAllocation.compare_exchange_weak(seen, n)) {
-    }
+    while (n > seen && !g_largestAllocation.compare_exchange_weak(seen, n)) {}
     return std::malloc(n ? n : 1);
 }
 }  // namespace

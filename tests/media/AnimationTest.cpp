@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,12 +21,8 @@
 
 namespace {
 
-constexpr uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
-    return a << 24 | r << 16 | g << 8 | b;
-}
-constexpr uint32_t ColorRef(uint32_t bgra) {
-    return ((bgra >> 16) & 0xFF) | (bgra & 0xFF00) | ((bgra & 0xFF) << 16);
-}
+constexpr uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) { return a << 24 | r << 16 | g << 8 | b; }
+constexpr uint32_t ColorRef(uint32_t bgra) { return ((bgra >> 16) & 0xFF) | (bgra & 0xFF00) | ((bgra & 0xFF) << 16); }
 
 // A display that records every picture handed to the per-picture hook and
 // every mask colour picked; by default the hook still draws.
@@ -44,8 +40,8 @@ public:
     std::vector<std::pair<uint32_t, int>> picks;
     bool draw = true;
 
-    void DrawLayerEffect(CImageBuffer* image, CAnimation* animation, int layer, float x0, float y0, float x1,
-                         float y1, int sx0, int sy0, int sx1, int sy1, ARGB color, bool tag) override {
+    void DrawLayerEffect(CImageBuffer* image, CAnimation* animation, int layer, float x0, float y0, float x1, float y1,
+                         int sx0, int sy0, int sx1, int sy1, ARGB color, bool tag) override {
         calls.push_back({image, layer, x0, y0, x1, y1, sx0, sy0, sx1, sy1, color, tag});
         if (draw) CDisplay::DrawLayerEffect(image, animation, layer, x0, y0, x1, y1, sx0, sy0, sx1, sy1, color, tag);
     }
@@ -64,7 +60,8 @@ struct AnimationTest : ::testing::Test {
         g_nBlinkPattern = 0;
     }
     void TearDown() override {
-        if (HasFailure()) testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
+        if (HasFailure())
+            testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
         g_nBlinkPattern = 0;
     }
 
@@ -126,8 +123,9 @@ TEST_F(AnimationTest, FrameTimelineWithAndWithoutLoop) {
     auto index = [](const CAnimation& a, int t) { return int(a.FindFrame(t) - a.m_frames.data()); };
     // After the third frame the third frame stays for the loop start's 10
     // ticks more, then the loop section repeats: 40-49 second, 50-69 third.
-    const struct { int from, to, frame; } spans[] = {
-        {0, 9, 0}, {10, 19, 1}, {20, 39, 2}, {40, 49, 1}, {50, 69, 2}, {70, 79, 1}, {80, 99, 2}};
+    const struct {
+        int from, to, frame;
+    } spans[] = {{0, 9, 0}, {10, 19, 1}, {20, 39, 2}, {40, 49, 1}, {50, 69, 2}, {70, 79, 1}, {80, 99, 2}};
     for (const auto& s : spans)
         for (int t = s.from; t <= s.to; ++t) EXPECT_EQ(index(loop, t), s.frame) << "t=" << t;
     for (int t : {0, 9, 10, 19, 20, 29, 30, 1000}) EXPECT_EQ(index(once, t), t < 10 ? 0 : t < 20 ? 1 : 2);
@@ -215,18 +213,20 @@ TEST_F(AnimationTest, SpriteKeysAndTheOpaqueCut) {
     EXPECT_EQ(a.m_imageCache.size(), 1u);  // one picture however often it is named
     EXPECT_EQ(a.m_imageCache.count("b\\pic.png"), 1u);
     // and in whatever letter case: data paths ignore it.
-    folder.Write("b/cases.anm", "SIZE 8 8\nFRAME\nTIME 3\n"
-                                "SPRITE\nFILE pic.png\nSIZE 8 8\nSPRITE END\n"
-                                "SPRITE\nFILE PIC.PNG\nSIZE 8 8\nSPRITE END\n"
-                                "SPRITE\nFILE Pic.png\nSIZE 8 8\nSPRITE END\n"
-                                "FRAME END\n");
+    folder.Write("b/cases.anm",
+                 "SIZE 8 8\nFRAME\nTIME 3\n"
+                 "SPRITE\nFILE pic.png\nSIZE 8 8\nSPRITE END\n"
+                 "SPRITE\nFILE PIC.PNG\nSIZE 8 8\nSPRITE END\n"
+                 "SPRITE\nFILE Pic.png\nSIZE 8 8\nSPRITE END\n"
+                 "FRAME END\n");
     CAnimation cases(&display, 0, "b\\cases.anm", "", 0);
     EXPECT_EQ(cases.m_imageCache.size(), 1u);
     ASSERT_EQ(a.m_frames.size(), 1u);
     const auto& s = a.m_frames[0].m_sprites;
     ASSERT_EQ(s.size(), 4u);
-    EXPECT_EQ((std::vector<int>{s[0].m_nDestX, s[0].m_nDestY, s[0].m_nSrcX, s[0].m_nSrcY, s[0].m_nWidth, s[0].m_nHeight}),
-              (std::vector<int>{12, 21, 2, 1, 4, 6}));
+    EXPECT_EQ(
+        (std::vector<int>{s[0].m_nDestX, s[0].m_nDestY, s[0].m_nSrcX, s[0].m_nSrcY, s[0].m_nWidth, s[0].m_nHeight}),
+        (std::vector<int>{12, 21, 2, 1, 4, 6}));
     EXPECT_EQ(s[1].m_nWidth, 0);
     EXPECT_EQ(s[1].m_nHeight, 0);
     EXPECT_EQ((std::vector<int>{s[2].m_nDestX, s[2].m_nDestY, s[2].m_nSrcX, s[2].m_nSrcY, s[2].m_nWidth, s[2].m_nHeight,
@@ -500,7 +500,8 @@ TEST_F(AnimationTest, MirroredPicturesAndSprites) {
 
     // An ANM sprite mirrors about the animation's width.
     Png("m/cell.png", 4, 4, Gradient(4, 4));
-    folder.Write("m/s.anm", "SIZE 20 10\nFRAME\nTIME 1\nSPRITE\nFILE cell.png\nDEST 2 3\nSIZE 4 4\nSPRITE END\nFRAME END\n");
+    folder.Write("m/s.anm",
+                 "SIZE 20 10\nFRAME\nTIME 1\nSPRITE\nFILE cell.png\nDEST 2 3\nSIZE 4 4\nSPRITE END\nFRAME END\n");
     CAnimation s(&display, 1, "m\\s.anm", "", 0);
     s.SetPosition(0, 0, 1.0f, ANM_FLAG_MIRROR);
     display.draw = false;
@@ -524,8 +525,9 @@ TEST_F(AnimationTest, TilingCoversTheScreenAndRefusesTinyTiles) {
     EXPECT_EQ(display.calls[0].y0, -14.0f);
     EXPECT_EQ(a.GetBounds(), (RECT{0, 0, W, H}));
 
-    const float absurd[] = {1e-6f, 0.05f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity(), 1e30f};
+    const float absurd[] = {
+        1e-6f, 0.05f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        1e30f};
     for (float z : absurd) {
         display.calls.clear();
         a.SetPosition(0, 0, z, ANM_FLAG_TILE | ANM_FLAG_MIRROR);

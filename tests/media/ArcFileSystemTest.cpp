@@ -118,8 +118,8 @@ TEST(LzssDecode, MatchesTheRingDecoderOnArbitraryStreams) {
 
 TEST(LzssEncode, RoundTripsThroughTheRingDecoder) {
     std::mt19937 rng(7);
-    std::vector<std::vector<uint8_t>> inputs = {{}, {0}, std::vector<uint8_t>(10000, 0),
-                                                std::vector<uint8_t>(5000, 'x')};
+    std::vector<std::vector<uint8_t>> inputs = {
+        {}, {0}, std::vector<uint8_t>(10000, 0), std::vector<uint8_t>(5000, 'x')};
     std::vector<uint8_t> mixed;
     for (int i = 0; i < 20000; ++i)
         mixed.push_back(static_cast<uint8_t>(i % 7 == 0 ? rng() : "the quick brown fox "[i % 20]));
@@ -146,7 +146,7 @@ TEST_F(ArchiveTest, LookupByPrefixInAnyLetterCase) {
     CArcWriter sys;
     sys.Add("TITLE\\BG.SCN", "title layout");
     sys.Add("title\\Logo.anm", "logo");  // names are upper-cased at mount
-    sys.Add("\x83\x61.txt", "chi");        // チ: its trail byte 0x61 stays lower case
+    sys.Add("\x83\x61.txt", "chi");      // チ: its trail byte 0x61 stays lower case
     WriteArchive("system", sys);
     ASSERT_TRUE(fs().Mount("system", "system"));
     game.Write("systemx/a.png", "loose");
@@ -213,10 +213,10 @@ TEST_F(ArchiveTest, DecodingFollowsTheRequestedExtension) {
     std::string png = "\x89PNG\r\n\x1a\n not really a picture";
     std::string sound = "RIFF....WAVEfmt ";
     CArcWriter w;
-    w.Add("A.PNG", png);          // stored complemented
+    w.Add("A.PNG", png);                         // stored complemented
     w.Add("B.TXT", "text text text text text");  // LZSS
-    w.Add("C.WAV", sound);        // verbatim
-    w.Add("D.Png", png, ArcStorage::Lzss);  // stored as LZSS: read back complemented, so garbled
+    w.Add("C.WAV", sound);                       // verbatim
+    w.Add("D.Png", png, ArcStorage::Lzss);       // stored as LZSS: read back complemented, so garbled
     WriteArchive("data.arc", w);
     ASSERT_TRUE(fs().Mount("data.arc", "data"));
 
@@ -355,9 +355,8 @@ TEST_F(ArchiveTest, LogListsArchivesInMountOrder) {
     fs().LogArchives();
     CloseLog();
     std::string len = std::to_string(w.Build().size());
-    EXPECT_EQ(game.Read("test.log"),
-              "\n\x83\x41\x81\x5B\x83\x4A\x83\x43\x83\x75\n" + ("first.dat " + len + "B\n") +
-                  ("second.dat " + len + "B\n"));
+    EXPECT_EQ(game.Read("test.log"), "\n\x83\x41\x81\x5B\x83\x4A\x83\x43\x83\x75\n" + ("first.dat " + len + "B\n") +
+                                         ("second.dat " + len + "B\n"));
     // Writing after the log is closed does nothing and does not fail.
     WriteLog("late %d\n", 1);
     EXPECT_EQ(game.Read("test.log").find("late"), std::string::npos);

@@ -21,9 +21,8 @@ TEST(Complemented, ValueCodecsInTheirPlainForm) {
     ASSERT_TRUE(WriteComplementedBitSet(f, 16, bits));
     ASSERT_TRUE(WriteComplementedBitSet(f, 12, bits));        // 12 / 8 = one byte
     ASSERT_TRUE(WriteComplementedBitSet(f, 12, bits, true));  // rounded up: two
-    std::vector<uint8_t> want = {0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x3F, 2, 'a', 'b',
-                                 16,   0,    0,    0,    0x05, 0x80, 12,   0,    0, 0,   0x05,
-                                 12,   0,    0,    0,    0x05, 0x80};
+    std::vector<uint8_t> want = {0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80, 0x3F, 2,  'a', 'b', 16, 0,    0,
+                                 0,    0x05, 0x80, 12,   0,    0,    0,    0x05, 12, 0,   0,   0,  0x05, 0x80};
     EXPECT_EQ(Plain(f.GetBuffer()), want);
 
     f.Seek(0);

@@ -141,8 +141,8 @@ TEST_F(DisplayTest, ClearDirtyPixelsZeroesExactlyTheDirtyPixels) {
     display.ClearDirtyPixels();
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const bool dirty = (y == 1 && x >= 2 && x < 5) || (y == 2 && x >= 2 && x < 13) ||
-                               (y == 3 && x >= 10 && x < 13);
+            const bool dirty =
+                (y == 1 && x >= 2 && x < 5) || (y == 2 && x >= 2 && x < 13) || (y == 3 && x >= 10 && x < 13);
             EXPECT_EQ(At(x, y), dirty ? 0u : 0x11223344u) << x << "," << y;
         }
 }
@@ -173,10 +173,10 @@ TEST(DisplayPresent, SixHundredEqualRowsGoOutAsOneCopy) {
 
 TEST_F(DisplayTest, PresentMergesOnlyEqualConsecutiveSpans) {
     display.ClearDirty();
-    display.MarkDirty(RECT{2, 0, 8, 3});   // rows 0-2
-    display.MarkDirty(RECT{2, 3, 9, 4});   // row 3: another span
-    display.MarkDirty(RECT{2, 4, 8, 5});   // row 4: the first span again
-    display.MarkDirty(RECT{0, 7, W, 9});   // rows 7-8 after clean rows 5-6
+    display.MarkDirty(RECT{2, 0, 8, 3});  // rows 0-2
+    display.MarkDirty(RECT{2, 3, 9, 4});  // row 3: another span
+    display.MarkDirty(RECT{2, 4, 8, 5});  // row 4: the first span again
+    display.MarkDirty(RECT{0, 7, W, 9});  // rows 7-8 after clean rows 5-6
     At(3, 1) = 0xAABBCCDD;
     fakes.window.ResetRecord();
     display.Present();
@@ -281,7 +281,7 @@ TEST(DisplayFailure, AMissingDisplayShowsTheMessageAndLeavesTheDisplayNotReady) 
     EXPECT_FALSE(display.m_bReady);
     EXPECT_FALSE(display.m_bVisible);
     EXPECT_EQ(display.m_pDirectDraw, nullptr);
-    display.Present();  // harmless
+    display.Present();           // harmless
     display.ToggleScreenMode();  // nothing to switch: no second message
     EXPECT_EQ(fakes.messageBox.shown.size(), 1u);
     EXPECT_TRUE(display.m_bWindowed);
@@ -362,12 +362,24 @@ TEST(DisplayLog, ProcessorSystemAndDriverFactsAreLoggedInOrder) {
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string log = ss.str();
-    const char* expected[] = {
-        "\nCPU\n", "CPUID           0x", "MMX             ", "ベンダーID      ",
-        "\nOS\n", "dwMajorVersion  ", "dwMinorVersion  ", "dwBuildNumber   ", "dwPlatformId    ", "szCSDVersion    ",
-        "\nDirectDraw\n", "ドライバの名前  testvideo\n", "ドライバの記述  recording\n",
-        "liDriverVersion 2 26 5 0\n", "dwVendorId      0\n", "dwDeviceId      7\n", "dwSubSysId      0\n",
-        "dwRevision      0\n"};
+    const char* expected[] = {"\nCPU\n",
+                              "CPUID           0x",
+                              "MMX             ",
+                              "ベンダーID      ",
+                              "\nOS\n",
+                              "dwMajorVersion  ",
+                              "dwMinorVersion  ",
+                              "dwBuildNumber   ",
+                              "dwPlatformId    ",
+                              "szCSDVersion    ",
+                              "\nDirectDraw\n",
+                              "ドライバの名前  testvideo\n",
+                              "ドライバの記述  recording\n",
+                              "liDriverVersion 2 26 5 0\n",
+                              "dwVendorId      0\n",
+                              "dwDeviceId      7\n",
+                              "dwSubSysId      0\n",
+                              "dwRevision      0\n"};
     size_t at = 0;
     for (const char* e : expected) {
         const size_t found = log.find(e, at);
@@ -391,13 +403,13 @@ TEST_F(DisplayTest, FillColorRectBlendsWithTheAlphaFactor) {
     };
     // d = floor(A x 256 / 255); byte = (dst x (256 - d) + src x d) >> 8, src alpha 255.
     const Case cases[] = {
-        {Px(10, 20, 30, 40), 0x00FFFFFF, Px(10, 20, 30, 40)},      // alpha 0: unchanged
+        {Px(10, 20, 30, 40), 0x00FFFFFF, Px(10, 20, 30, 40)},         // alpha 0: unchanged
         {Px(10, 20, 30, 40), 0xFF123456, Px(0x56, 0x34, 0x12, 255)},  // alpha 255: exact
-        {Px(0, 0, 0, 0), 0x80FFFFFF, Px(127, 127, 127, 127)},      // d = 128
+        {Px(0, 0, 0, 0), 0x80FFFFFF, Px(127, 127, 127, 127)},         // d = 128
         {Px(255, 255, 255, 255), 0x80000000, Px(127, 127, 127, 255)},
-        {Px(200, 100, 50, 0), 0x40102030, Px(162, 83, 41, 63)},    // d = 64
-        {Px(1, 2, 3, 4), 0x01FFFFFF, Px(1, 2, 3, 4)},              // d = 1: (b*255 + 255)>>8
-        {Px(0, 0, 0, 0), 0xFEFFFFFF, Px(253, 253, 253, 253)},      // d = 254
+        {Px(200, 100, 50, 0), 0x40102030, Px(162, 83, 41, 63)},  // d = 64
+        {Px(1, 2, 3, 4), 0x01FFFFFF, Px(1, 2, 3, 4)},            // d = 1: (b*255 + 255)>>8
+        {Px(0, 0, 0, 0), 0xFEFFFFFF, Px(253, 253, 253, 253)},    // d = 254
     };
     for (const Case& c : cases) {
         Fill(c.dst);
@@ -486,11 +498,11 @@ TEST_F(DisplayTest, GradientRectCornersAndNoSeam) {
     auto r = [&](int x, int y) { return (At(x, y) >> 16) & 0xFF; };
     auto g = [&](int x, int y) { return (At(x, y) >> 8) & 0xFF; };
     auto b = [&](int x, int y) { return At(x, y) & 0xFF; };
-    EXPECT_GT(r(0, 0), 200u);           // top-left red
-    EXPECT_GT(g(W - 1, 0), 200u);       // top-right green
-    EXPECT_GT(b(W - 1, H - 1), 200u);   // bottom-right blue
+    EXPECT_GT(r(0, 0), 200u);          // top-left red
+    EXPECT_GT(g(W - 1, 0), 200u);      // top-right green
+    EXPECT_GT(b(W - 1, H - 1), 200u);  // bottom-right blue
     EXPECT_LT(g(W - 1, H - 1), 40u);
-    EXPECT_GT(r(0, H - 1), 200u);       // bottom-left white
+    EXPECT_GT(r(0, H - 1), 200u);  // bottom-left white
     EXPECT_GT(g(0, H - 1), 200u);
     EXPECT_GT(b(0, H - 1), 200u);
 
@@ -581,9 +593,9 @@ TEST_F(DisplayTest, PrimitivesNeverWriteOutsideTheScreenOrTheDirtySpans) {
         if (round % 3 == 0) v[1] = v[3];  // flat tops too
         display.FillTriangle(v[0], v[1], v[2], v[3], v[4], v[5], colour(rng), colour(rng), colour(rng));
         display.FillTriangle(v[4], v[5], v[2], v[3], v[0], v[1], colour(rng), colour(rng), colour(rng));
-        display.FillColorRect(RECT{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                                   static_cast<int>(v[3])},
-                              colour(rng));
+        display.FillColorRect(
+            RECT{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])},
+            colour(rng));
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
                 const bool inside = x >= dirty.left && x < dirty.right && y >= dirty.top && y < dirty.bottom;

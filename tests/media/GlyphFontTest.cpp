@@ -27,7 +27,8 @@ struct GlyphFontTest : ::testing::Test {
         ASSERT_TRUE(fakes.Create(display, W, H));
     }
     void TearDown() override {
-        if (HasFailure()) testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
+        if (HasFailure())
+            testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
         plat::SetGlyphs(nullptr);
         g_nFontEffect = 0;
         g_crFontEffect = 0;
@@ -48,15 +49,19 @@ std::string Kanji(int index) {
 }
 
 TEST_F(GlyphFontTest, MeasuresByCharacterKind) {
-    struct Case { int size; std::string text; int width; };
+    struct Case {
+        int size;
+        std::string text;
+        int width;
+    };
     const std::vector<Case> cases = {
         {24, "abc", 36},
         {24, "あ", 24},
         {25, "a", 12},
         {25, "aあ", 37},
-        {24, "\x82", 12},         // a lead byte at the end is a single byte
+        {24, "\x82", 12},  // a lead byte at the end is a single byte
         {24, "a\x82", 24},
-        {24, "\xB1\xB2", 24},     // half-width katakana are single bytes
+        {24, "\xB1\xB2", 24},                // half-width katakana are single bytes
         {24, std::string("ab\0cd", 5), 24},  // the text ends at a NUL
         {24, "", 0},
     };
@@ -118,11 +123,11 @@ TEST_F(GlyphFontTest, BoxFilterAveragesSixteenCoverageSamples) {
     const int cell = font.GetGlyphCell('A');
     const int cx = (cell % font.CellsPerRow()) * 6, cy = (cell / font.CellsPerRow()) * 6;
     auto alpha = [&](int j, int i) { return font.CachePicture().PixelAt(cx + j, cy + i) >> 24; };
-    EXPECT_EQ(alpha(0, 0), 255u * 1 >> 4);   // one of 16 samples inked
-    EXPECT_EQ(alpha(0, 1), 255u * 4 >> 4);   // one column of four
+    EXPECT_EQ(alpha(0, 0), 255u * 1 >> 4);  // one of 16 samples inked
+    EXPECT_EQ(alpha(0, 1), 255u * 4 >> 4);  // one column of four
     EXPECT_EQ(alpha(1, 1), 255u);
     EXPECT_EQ(alpha(2, 1), 255u * 4 >> 4);
-    EXPECT_EQ(alpha(1, 5), 255u * 4 >> 4);   // one row of four
+    EXPECT_EQ(alpha(1, 5), 255u * 4 >> 4);  // one row of four
     EXPECT_EQ(alpha(3, 3), 0u);
     EXPECT_EQ(font.CachePicture().PixelAt(cx + 1, cy + 1) & 0xFFFFFF, 0xFFFFFFu);  // white
 }
@@ -199,7 +204,7 @@ TEST_F(GlyphFontTest, WhiteAndColouredTextBlendTheCoverage) {
     font.DrawString(0, 0, "A", 0xFFFFFFFF);  // a blit of the cell
     EXPECT_EQ(At(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(At(0, 1), Bgra(63, 63, 63, 63));  // coverage 63: W = 32
-    font.DrawString(0, 8, "A", 0xFFFF0000);  // tinted: through the triangles
+    font.DrawString(0, 8, "A", 0xFFFF0000);     // tinted: through the triangles
     EXPECT_EQ(At(1, 9), Bgra(255, 0, 0, 255));
     EXPECT_EQ(At(0, 9), Bgra(63, 0, 0, 63));
 }
@@ -214,7 +219,7 @@ TEST_F(GlyphFontTest, ExternalCharactersComeFromTheFontPicture) {
     CImageBuffer picture(&display, std::move(d));
     g_pExtCharImage = &picture;
 
-    CGlyphFont same(&display, "box", 8);  // one sample column per picture column
+    CGlyphFont same(&display, "box", 8);   // one sample column per picture column
     int cell = same.GetGlyphCell(0x45F0);  // F0 45: cell 5
     int cx = (cell % same.CellsPerRow()) * 8, cy = (cell / same.CellsPerRow()) * 8;
     EXPECT_EQ(same.CachePicture().PixelAt(cx + 3, cy + 6), Bgra(50, 24, 48, 200));

@@ -25,7 +25,12 @@ TEST(Blend, WeightComesFromTheWholePixel) {
 
 TEST(Blend, HandComputedPixels) {
     const blend::Tint white;
-    struct Case { uint32_t dst, src, e; blend::Tint tint; bool add; uint32_t out; };
+    struct Case {
+        uint32_t dst, src, e;
+        blend::Tint tint;
+        bool add;
+        uint32_t out;
+    };
     const std::vector<Case> cases = {
         // Opaque source at full alpha replaces the destination, alpha 255.
         {Bgra(10, 20, 30, 0), Bgra(200, 100, 50, 255), 129, white, false, Bgra(200, 100, 50, 255)},
@@ -58,7 +63,9 @@ TEST(Blend, EverySimdFormGivesTheReferenceBytes) {
     if (!blend::SimdAvailable()) GTEST_SKIP() << "no SIMD form on this machine";
     std::vector<blend::SimdLevel> levels = {blend::SimdLevel::kSse2};
     if (blend::BestSimdLevel() == blend::SimdLevel::kAvx2) levels.push_back(blend::SimdLevel::kAvx2);
-    auto r32 = [] { return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand(); };
+    auto r32 = [] {
+        return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand();
+    };
     for (blend::SimdLevel level : levels) {
         rnd::Seed(12345);
         for (int round = 0; round < 600; ++round) {
@@ -74,10 +81,10 @@ TEST(Blend, EverySimdFormGivesTheReferenceBytes) {
                 dst[i] = r32();
                 // Plenty of the interesting alphas: 0, below 8, 252-255, 255.
                 switch (kind) {
-                    case 0: src[i] &= 0x07FFFFFF; break;
-                    case 1: src[i] |= 0xFC000000; break;
-                    case 2: src[i] |= 0xFF000000; break;
-                    default: break;
+                case 0: src[i] &= 0x07FFFFFF; break;
+                case 1: src[i] |= 0xFC000000; break;
+                case 2: src[i] |= 0xFF000000; break;
+                default: break;
                 }
             }
             const uint32_t e = round % 5 == 0 ? 129 : rnd::Rand() % 130;
@@ -98,7 +105,9 @@ TEST(Blend, TransitionMixesGiveTheReferenceBytesAtEveryLevel) {
     std::vector<blend::SimdLevel> levels = {blend::SimdLevel::kNone};
     if (blend::BestSimdLevel() >= blend::SimdLevel::kSse2) levels.push_back(blend::SimdLevel::kSse2);
     if (blend::BestSimdLevel() == blend::SimdLevel::kAvx2) levels.push_back(blend::SimdLevel::kAvx2);
-    auto r32 = [] { return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand(); };
+    auto r32 = [] {
+        return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand();
+    };
     for (blend::SimdLevel level : levels) {
         rnd::Seed(99);
         for (int round = 0; round < 500; ++round) {

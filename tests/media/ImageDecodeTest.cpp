@@ -11,8 +11,8 @@
 #include "support/ImageFixtures.h"
 
 using testsupport::BmpSpec;
-using testsupport::Tim2Spec;
 using testsupport::BuildTim2;
+using testsupport::Tim2Spec;
 
 // The largest single request to operator new since the last reset
 // (AllocationProbe.cpp): a decoder that trusts a header's size shows up
@@ -46,17 +46,57 @@ struct PngCase {
 
 TEST(PngDecode, EveryColourTypeAndBitDepth) {
     const std::vector<PngCase> cases = {
-        {"grey1", 0, 1, 4, {0b10100000}, {}, {}, {}, {Bgra(255, 255, 255, 255), Bgra(0, 0, 0, 255), Bgra(255, 255, 255, 255), Bgra(0, 0, 0, 255)}},
-        {"grey2", 0, 2, 4, {0b00011011}, {}, {}, {}, {Bgra(0, 0, 0, 255), Bgra(85, 85, 85, 255), Bgra(170, 170, 170, 255), Bgra(255, 255, 255, 255)}},
+        {"grey1",
+         0,
+         1,
+         4,
+         {0b10100000},
+         {},
+         {},
+         {},
+         {Bgra(255, 255, 255, 255), Bgra(0, 0, 0, 255), Bgra(255, 255, 255, 255), Bgra(0, 0, 0, 255)}},
+        {"grey2",
+         0,
+         2,
+         4,
+         {0b00011011},
+         {},
+         {},
+         {},
+         {Bgra(0, 0, 0, 255), Bgra(85, 85, 85, 255), Bgra(170, 170, 170, 255), Bgra(255, 255, 255, 255)}},
         {"grey4", 0, 4, 2, {0x1E}, {}, {}, {}, {Bgra(17, 17, 17, 255), Bgra(238, 238, 238, 255)}},
         {"grey8", 0, 8, 2, {7, 200}, {}, {}, {}, {Bgra(7, 7, 7, 255), Bgra(200, 200, 200, 255)}},
-        {"grey16", 0, 16, 2, {0x12, 0x34, 0xAB, 0xCD}, {}, {}, {}, {Bgra(0x12, 0x12, 0x12, 255), Bgra(0xAB, 0xAB, 0xAB, 255)}},
+        {"grey16",
+         0,
+         16,
+         2,
+         {0x12, 0x34, 0xAB, 0xCD},
+         {},
+         {},
+         {},
+         {Bgra(0x12, 0x12, 0x12, 255), Bgra(0xAB, 0xAB, 0xAB, 255)}},
         // Grey below 8 bits is expanded, which turns its tRNS into alpha.
         {"grey2-trns", 0, 2, 2, {0b01100000}, {}, {}, {1}, {Bgra(85, 85, 85, 0), Bgra(170, 170, 170, 255)}},
         {"rgb8", 2, 8, 2, {1, 2, 3, 250, 251, 252}, {}, {}, {}, {Bgra(1, 2, 3, 255), Bgra(250, 251, 252, 255)}},
         {"rgb16", 2, 16, 1, {0x10, 0xFF, 0x20, 0xFF, 0x30, 0xFF}, {}, {}, {}, {Bgra(0x10, 0x20, 0x30, 255)}},
-        {"pal1", 3, 1, 3, {0b01000000}, {10, 20, 30, 40, 50, 60}, {}, {}, {Bgra(10, 20, 30, 255), Bgra(40, 50, 60, 255), Bgra(10, 20, 30, 255)}},
-        {"pal2", 3, 2, 2, {0b11010000}, {0, 0, 0, 1, 1, 1, 2, 2, 2, 9, 8, 7}, {}, {}, {Bgra(9, 8, 7, 255), Bgra(1, 1, 1, 255)}},
+        {"pal1",
+         3,
+         1,
+         3,
+         {0b01000000},
+         {10, 20, 30, 40, 50, 60},
+         {},
+         {},
+         {Bgra(10, 20, 30, 255), Bgra(40, 50, 60, 255), Bgra(10, 20, 30, 255)}},
+        {"pal2",
+         3,
+         2,
+         2,
+         {0b11010000},
+         {0, 0, 0, 1, 1, 1, 2, 2, 2, 9, 8, 7},
+         {},
+         {},
+         {Bgra(9, 8, 7, 255), Bgra(1, 1, 1, 255)}},
         {"pal4-trns", 3, 4, 2, {0x10}, {5, 6, 7, 8, 9, 10}, {128, 0}, {}, {Bgra(8, 9, 10, 0), Bgra(5, 6, 7, 128)}},
         {"pal8-trns", 3, 8, 2, {2, 0}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {64}, {}, {Bgra(7, 8, 9, 255), Bgra(1, 2, 3, 64)}},
         {"greyalpha8", 4, 8, 2, {100, 50, 200, 255}, {}, {}, {}, {Bgra(100, 100, 100, 50), Bgra(200, 200, 200, 255)}},
@@ -116,7 +156,8 @@ TEST(PngDecode, DamagedFilesGiveNothing) {
     std::vector<uint8_t> sig = good;
     sig[1] = 'X';
     bad.push_back({"bad signature", sig});
-    for (size_t cut : {20u, 33u, 50u}) bad.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
+    for (size_t cut : {20u, 33u, 50u})
+        bad.push_back({"cut at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
     bad.push_back({"cut before end", std::vector<uint8_t>(good.begin(), good.end() - 13)});
     std::vector<uint8_t> crc = good;
     crc[40] ^= 0x55;  // inside the image data: its CRC no longer matches
@@ -142,12 +183,14 @@ TEST(PngDecode, DamagedFilesGiveNothing) {
         ResetLargestAllocation();
         EXPECT_FALSE(DecodePng(huge.data(), huge.size(), img));
         EXPECT_LT(LargestAllocation(), size_t{1} << 20);
-        EXPECT_FALSE(DecodePng([&, pos = size_t{0}](void* b, size_t n) mutable {
-            n = std::min(n, huge.size() - pos);
-            std::memcpy(b, huge.data() + pos, n);
-            pos += n;
-            return n;
-        }, img));
+        EXPECT_FALSE(DecodePng(
+            [&, pos = size_t{0}](void* b, size_t n) mutable {
+                n = std::min(n, huge.size() - pos);
+                std::memcpy(b, huge.data() + pos, n);
+                pos += n;
+                return n;
+            },
+            img));
         EXPECT_LT(LargestAllocation(), size_t{1} << 20) << "through a byte source too";
     }
     bad.push_back({"41 bytes claiming 8192 x 8192", huge});
@@ -168,8 +211,7 @@ TEST(Tim2Decode, DirectPixelTypes) {
     int w = 0, h = 0;
     // 16-bit: bit 15 is transparent black; else 5-5-5 shifted by 3.
     Tim2Spec s16{1, 0, 2, 1, -1, {0x1F, 0x7C, 0xFF, 0xFF}, {}};
-    EXPECT_EQ(DecodeAs(DecodeTim2, BuildTim2(s16), w, h),
-              (std::vector<uint32_t>{Bgra(0xF8, 0x00, 0xF8, 255), 0}));
+    EXPECT_EQ(DecodeAs(DecodeTim2, BuildTim2(s16), w, h), (std::vector<uint32_t>{Bgra(0xF8, 0x00, 0xF8, 255), 0}));
     Tim2Spec s24{2, 0, 2, 1, -1, {1, 2, 3, 4, 5, 6}, {}};
     EXPECT_EQ(DecodeAs(DecodeTim2, BuildTim2(s24), w, h),
               (std::vector<uint32_t>{Bgra(1, 2, 3, 255), Bgra(4, 5, 6, 255)}));
@@ -293,16 +335,23 @@ TEST(BmpDecode, EveryVariant) {
         {"4-bit", colors(spec(40, 3, 1, 4, pal, {{0x21, 0x00}}), 3), {c2, c1, c0}},
         {"8-bit", colors(spec(40, 2, 2, 8, pal, {{2, 2}, {0, 1}}), 3), {c0, c1, c2, c2}},
         {"8-bit top-down", colors(spec(40, 2, -2, 8, pal, {{2, 2}, {0, 1}}), 3), {c2, c2, c0, c1}},
-        {"8-bit index past the palette", colors(spec(40, 2, 1, 8, pal, {{1, 5}}), 3),
-         {c1, Bgra(0, 0, 0, 255)}},
+        {"8-bit index past the palette", colors(spec(40, 2, 1, 8, pal, {{1, 5}}), 3), {c1, Bgra(0, 0, 0, 255)}},
         {"core 1-bit", spec(12, 2, 1, 1, {10, 20, 30, 40, 50, 60}, {{0b10000000}}), {c1, c0}},
-        {"16-bit 555", spec(40, 2, 1, 16, {}, {{0x00, 0x7C, 0x10, 0x02}}), {Bgra(255, 0, 0, 255), Bgra(0, 132, 132, 255)}},
-        {"16-bit 565 fields", spec(40, 1, 1, 16, {}, {{0xE0, 0x07}}, 3, {0xF800, 0x07E0, 0x001F}), {Bgra(0, 255, 0, 255)}},
+        {"16-bit 555",
+         spec(40, 2, 1, 16, {}, {{0x00, 0x7C, 0x10, 0x02}}),
+         {Bgra(255, 0, 0, 255), Bgra(0, 132, 132, 255)}},
+        {"16-bit 565 fields",
+         spec(40, 1, 1, 16, {}, {{0xE0, 0x07}}, 3, {0xF800, 0x07E0, 0x001F}),
+         {Bgra(0, 255, 0, 255)}},
         {"24-bit", spec(40, 2, 1, 24, {}, {{1, 2, 3, 4, 5, 6}}), {Bgra(3, 2, 1, 255), Bgra(6, 5, 4, 255)}},
         {"32-bit drops alpha", spec(40, 1, 1, 32, {}, {{1, 2, 3, 0}}), {Bgra(3, 2, 1, 255)}},
-        {"32-bit fields", spec(40, 1, 1, 32, {}, {{0x11, 0x22, 0x33, 0x44}}, 3, {0xFF, 0xFF00, 0xFF0000}), {Bgra(0x11, 0x22, 0x33, 255)}},
+        {"32-bit fields",
+         spec(40, 1, 1, 32, {}, {{0x11, 0x22, 0x33, 0x44}}, 3, {0xFF, 0xFF00, 0xFF0000}),
+         {Bgra(0x11, 0x22, 0x33, 255)}},
         {"V4 24-bit", spec(108, 1, 1, 24, {}, {{9, 8, 7}}), {Bgra(7, 8, 9, 255)}},
-        {"V5 16-bit fields", spec(124, 1, 1, 16, {}, {{0x1F, 0x00}}, 3, {0x7C00, 0x03E0, 0x001F}), {Bgra(0, 0, 255, 255)}},
+        {"V5 16-bit fields",
+         spec(124, 1, 1, 16, {}, {{0x1F, 0x00}}, 3, {0x7C00, 0x03E0, 0x001F}),
+         {Bgra(0, 0, 255, 255)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,9 +417,10 @@ CImageBuffer FromPixels(int w, int h, std::vector<uint32_t> px, float zoom = 1.0
 
 TEST(ImageBuffer, SpansBoxAndOpacity) {
     // Alpha above 3 is visible; 252 or more everywhere is opaque.
-    CImageBuffer img = FromPixels(4, 3, {0, 0x04000000, 0x03000000, 0,  //
-                                         0, 0, 0, 0,                    //
-                                         0xFF000000, 0, 0, 0x10FFFFFF});
+    CImageBuffer img = FromPixels(4, 3,
+                                  {0, 0x04000000, 0x03000000, 0,  //
+                                   0, 0, 0, 0,                    //
+                                   0xFF000000, 0, 0, 0x10FFFFFF});
     EXPECT_FALSE(img.m_bOpaque);
     ASSERT_EQ(img.m_pRowSpans.size(), 3u);
     EXPECT_EQ(img.m_pRowSpans[0].first, 1);
@@ -433,7 +483,10 @@ TEST(ImageBuffer, LoadTimeZoom) {
 }
 
 TEST(ImageBuffer, ColourFiltersAndAlphaFromBrightness) {
-    struct Case { int filter; uint32_t in, out; };
+    struct Case {
+        int filter;
+        uint32_t in, out;
+    };
     const std::vector<Case> cases = {
         {3, Bgra(10, 20, 30, 77), Bgra(245, 235, 225, 77)},
         {1, Bgra(255, 255, 255, 255), Bgra(254, 254, 254, 255)},
@@ -495,7 +548,8 @@ TEST(ImageDecode, SurvivesTruncationAndCorruption) {
         }
         for (int round = 0; round < 300; ++round) {
             std::vector<uint8_t> bad = f.file;
-            for (int k = 0; k < 1 + static_cast<int>(next() % 4); ++k) bad[next() % bad.size()] = static_cast<uint8_t>(next());
+            for (int k = 0; k < 1 + static_cast<int>(next() % 4); ++k)
+                bad[next() % bad.size()] = static_cast<uint8_t>(next());
             if (f.decode(bad.data(), bad.size(), img)) {
                 EXPECT_EQ(img.pixels.size(), static_cast<size_t>(img.width) * img.height);
             } else {

@@ -25,7 +25,8 @@ struct ImageDrawTest : ::testing::Test {
 
     void SetUp() override { ASSERT_TRUE(fakes.Create(display, W, H)); }
     void TearDown() override {
-        if (HasFailure()) testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
+        if (HasFailure())
+            testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
         blend::SetSimdEnabled(true);
     }
     uint32_t At(int x, int y) const { return display.m_pBits[y * W + x]; }
@@ -135,8 +136,8 @@ TEST_F(ImageDrawTest, EveryDrawStaysInsideTheDirtySpansAndThePictureSpans) {
             }
         }
     }
-    EXPECT_EQ(At(4, 2), Bgra(9, 0, 0, 255));    // red tint over the copy
-    EXPECT_EQ(At(16, 2), Bgra(9, 9, 9, 255));   // mirrored copy, column 3 at x = 16
+    EXPECT_EQ(At(4, 2), Bgra(9, 0, 0, 255));   // red tint over the copy
+    EXPECT_EQ(At(16, 2), Bgra(9, 9, 9, 255));  // mirrored copy, column 3 at x = 16
 }
 
 TEST_F(ImageDrawTest, TrianglesMatchTheBlitAtOneToOne) {
@@ -236,7 +237,8 @@ TEST_F(ImageDrawTest, OneToOneQuadsGiveTheTrianglesBytes) {
 }
 
 TEST_F(ImageDrawTest, ZoomedPicturesDrawAtTheirUnzoomedSize) {
-    CImageBuffer* img = Picture(2, 1, [](int x, int) { return Bgra(0, 0, x ? 200 : 100, 255); }, 2.0f);
+    CImageBuffer* img = Picture(
+        2, 1, [](int x, int) { return Bgra(0, 0, x ? 200 : 100, 255); }, 2.0f);
     ASSERT_EQ(img->m_nWidth, 4);  // 100, 125, 175, 200
     img->Blit(0, 0, 2, 1, 0, 0, 0xFFFFFFFF);
     EXPECT_EQ(At(0, 0), Bgra(0, 0, 125, 255));  // centre u = 0.5 -> texel 1
@@ -275,12 +277,12 @@ TEST_F(ImageDrawTest, SimdAndPlainFormsDrawTheSameBytes) {
             display.MarkDirty(RECT{0, 0, W, H});
             const ARGB color = static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2;
             switch (i % 3) {
-                case 0: img->Blit(static_cast<int>(f(100)), static_cast<int>(f(70)), 40, 30, 0, 0, color | 0xFFFFFF); break;
-                case 1: img->DrawQuad(f(110), f(80), f(110), f(80), 0, 0, 40, 30, color, i & 4); break;
-                default:
-                    img->DrawTriangle({f(110), f(80), f(40), f(30)}, {f(110), f(80), f(40), f(30)},
-                                      {f(110), f(80), f(40), f(30)}, color, i & 8);
-                    break;
+            case 0: img->Blit(static_cast<int>(f(100)), static_cast<int>(f(70)), 40, 30, 0, 0, color | 0xFFFFFF); break;
+            case 1: img->DrawQuad(f(110), f(80), f(110), f(80), 0, 0, 40, 30, color, i & 4); break;
+            default:
+                img->DrawTriangle({f(110), f(80), f(40), f(30)}, {f(110), f(80), f(40), f(30)},
+                                  {f(110), f(80), f(40), f(30)}, color, i & 8);
+                break;
             }
         }
         out[pass] = Screen();
@@ -301,7 +303,7 @@ TEST(ImageLoad, PicturesLoadFromFilesByExtension) {
     bmp.rows = {{3, 2, 1}};
     folder.Write("pic/c.bmp", testsupport::BuildBmp(bmp));
     folder.Write("pic/d.dat", testsupport::BuildBmp(bmp));  // any other extension is a BMP
-    folder.Write("pic/e.png", testsupport::BuildBmp(bmp));   // not a PNG: empty
+    folder.Write("pic/e.png", testsupport::BuildBmp(bmp));  // not a PNG: empty
 
     CImageBuffer a(nullptr, "pic\\A.PNG");
     ASSERT_EQ(a.m_nWidth, 2);

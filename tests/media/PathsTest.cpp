@@ -79,8 +79,13 @@ TEST(Paths, GetFileExtension) {
         const char* path;
         const char* ext;
     } cases[] = {
-        {"data.dir\\file", ""}, {"a.b.tm2", "TM2"}, {"bg.Png", "PNG"}, {"x", ""},
-        {"dir\\a.", ""},        {".anm", "ANM"},   {"a\\b.scn", "SCN"},
+        {"data.dir\\file", ""},
+        {"a.b.tm2", "TM2"},
+        {"bg.Png", "PNG"},
+        {"x", ""},
+        {"dir\\a.", ""},
+        {".anm", "ANM"},
+        {"a\\b.scn", "SCN"},
         // A trail byte 0x5C after the dot is not a separator: ソ is 83 5C.
         {"a.\x83\x5Cz", "\x83\x5CZ"},
     };

@@ -92,7 +92,8 @@ struct SceneLayoutTest : ::testing::Test {
         folder.Write("system/wide.png", Sheet(250, 40));
     }
     void TearDown() override {
-        if (HasFailure()) testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
+        if (HasFailure())
+            testsupport::DumpPng(::testing::UnitTest::GetInstance()->current_test_info()->name(), display);
     }
     uint32_t At(int x, int y) const { return display.m_pBits[y * W + x]; }
     void Clear() { std::fill(display.m_pBits, display.m_pBits + W * H, 0); }
@@ -135,7 +136,7 @@ TEST_F(SceneLayoutTest, ReadsItemsAndFindsThemByTheirShiftJisNames) {
     EXPECT_EQ(layout.GetItemImageSize("表示").cx, 250);
     EXPECT_EQ(layout.GetItemImageSize("戻る").cy, 80);
     EXPECT_EQ(layout.GetItemImageSize("欠け").cx, 0);  // failed to load: empty picture
-    EXPECT_EQ(layout.GetItemImage(3), nullptr);       // no IMAGE line
+    EXPECT_EQ(layout.GetItemImage(3), nullptr);        // no IMAGE line
     EXPECT_EQ(layout.GetItemImage(-1), nullptr);
     EXPECT_EQ(layout.GetImage(""), nullptr);
     EXPECT_EQ(layout.GetImage(static_cast<const char*>(nullptr)), nullptr);
@@ -147,10 +148,11 @@ TEST_F(SceneLayoutTest, ItemAlphaDecidesBetweenCopyAndBlend) {
     EXPECT_EQ(At(10, 20), Px(0, 0));
     EXPECT_EQ(At(109, 59), Px(99, 39));
     EXPECT_EQ(At(110, 59), 0u);  // never outside POS
-    layout.DrawItem(1, 1.0f);  // no ALPHA: 100 / 255, E = 50
+    layout.DrawItem(1, 1.0f);    // no ALPHA: 100 / 255, E = 50
     const uint32_t p = Px(0, 40);
     const int w = static_cast<int>((static_cast<uint64_t>(p) * 50) >> 32);
-    EXPECT_EQ(At(200, 20), Bgra((p >> 16 & 255) * w / 128, (p >> 8 & 255) * w / 128, (p & 255) * w / 128, 255 * w / 128));
+    EXPECT_EQ(At(200, 20),
+              Bgra((p >> 16 & 255) * w / 128, (p >> 8 & 255) * w / 128, (p & 255) * w / 128, 255 * w / 128));
     // The caller's alpha multiplies the item's: 0.5 x 255 = 127.
     Clear();
     layout.DrawItem(0, 0.5f);
@@ -180,9 +182,7 @@ TEST_F(SceneLayoutTest, SheetCellsAndScrolling) {
     folder.Write("system/screen/two.png", Sheet(200, 80));
     folder.Write("system/screen/two.scn", "CONTROL\nNAME 二\nPOS 0 0 100 40\nIMAGE two.png\nALPHA 100\nCONTROL END\n");
     CSceneLayout two(&display, "system\\screen\\two.scn");
-    const struct {
-        int cell, x, y;
-    } cells[] = {{0, 0, 0}, {1, 100, 0}, {2, 0, 40}, {3, 100, 40}};
+    const struct { int cell, x, y; } cells[] = {{0, 0, 0}, {1, 100, 0}, {2, 0, 40}, {3, 100, 40}};
     for (const auto& c : cells) {
         Clear();
         two.DrawItem(0, 1.0f, c.cell);
@@ -222,7 +222,7 @@ TEST_F(SceneLayoutTest, NameSemanticsOfDrawAndMarkDirty) {
     display.MarkDirty(RECT{0, 0, W, H});
     layout.Draw("表示");
     EXPECT_NE(At(0, 100), 0u);
-    EXPECT_EQ(At(0, 0), 0u);     // no background for a name
+    EXPECT_EQ(At(0, 0), 0u);  // no background for a name
     EXPECT_EQ(At(10, 20), 0u);
     layout.Draw(nullptr);
     EXPECT_EQ(At(0, 0) >> 24, 129u);  // the half-transparent red background: W = 65
@@ -262,10 +262,11 @@ TEST_F(SceneLayoutTest, EmptyRectanglesAndMissingPicturesDrawNothing) {
 }
 
 TEST_F(SceneLayoutTest, AbsurdNumbersDrawInsideTheItemOrNothing) {
-    folder.Write("absurd.scn",
-                 std::string("BG system\\screen\\bg.png\nCONTROL\nNAME far\nPOS -2147483648 -2147483648 2147483647 2147483647\n"
-                             "IMAGE system\\wide.png\nSRC 2147483647 -2147483648\nALPHA 99999999999\nCONTROL END\n"
-                             "CONTROL\nNAME box\nPOS 10 10 20 20\nIMAGE system\\wide.png\nALPHA 50\nCONTROL END\n"));
+    folder.Write(
+        "absurd.scn",
+        std::string("BG system\\screen\\bg.png\nCONTROL\nNAME far\nPOS -2147483648 -2147483648 2147483647 2147483647\n"
+                    "IMAGE system\\wide.png\nSRC 2147483647 -2147483648\nALPHA 99999999999\nCONTROL END\n"
+                    "CONTROL\nNAME box\nPOS 10 10 20 20\nIMAGE system\\wide.png\nALPHA 50\nCONTROL END\n"));
     CSceneLayout layout(&display, "absurd.scn");
     ASSERT_EQ(layout.GetItemCount(), 2);
     EXPECT_EQ(layout.GetItem(0).m_nAlpha, INT32_MAX);  // stored as read (saturated), clamped where drawn
@@ -274,8 +275,8 @@ TEST_F(SceneLayoutTest, AbsurdNumbersDrawInsideTheItemOrNothing) {
         for (float scroll : {0.0f, 1.0f, 1e30f, -1e30f, nan, inf})
             for (float alpha : {1.0f, -2.0f, 1e30f, nan}) layout.DrawItem(0, alpha, cell, scroll);
     EXPECT_EQ(std::count(display.m_pBits, display.m_pBits + W * H, 0u), W * H);  // the picture lies far away
-    for (float scroll : {1e30f, nan}) layout.DrawItem(1, 1.0f, 0, scroll);  // also for an item on screen
-    layout.DrawItem(1, -1.0f);  // a negative alpha draws nothing
+    for (float scroll : {1e30f, nan}) layout.DrawItem(1, 1.0f, 0, scroll);       // also for an item on screen
+    layout.DrawItem(1, -1.0f);                                                   // a negative alpha draws nothing
     layout.DrawItem(1, nan);
     EXPECT_EQ(std::count(display.m_pBits, display.m_pBits + W * H, 0u), W * H);
     layout.Draw("far", 1.0f, 0, 0.0f);
@@ -304,12 +305,11 @@ TEST_F(SceneLayoutTest, MissingLayoutSaysSoAndStaysUsable) {
 }
 
 TEST_F(SceneLayoutTest, KeyboardFocusFollowsReadingOrder) {
-    folder.Write("focus.scn",
-                 std::string("CONTROL\nNAME a\nPOS 50 10 60 20\nCONTROL END\n"
-                             "CONTROL\nNAME b\nPOS 20 10 30 20\nCONTROL END\n"
-                             "CONTROL\nNAME c\nPOS 0 40 10 50\nCONTROL END\n"
-                             "CONTROL\nNAME flat\nPOS 0 0 10 0\nCONTROL END\n"
-                             "CONTROL\nNAME neg\nPOS -5 -70000 5 -69990\nCONTROL END\n"));
+    folder.Write("focus.scn", std::string("CONTROL\nNAME a\nPOS 50 10 60 20\nCONTROL END\n"
+                                          "CONTROL\nNAME b\nPOS 20 10 30 20\nCONTROL END\n"
+                                          "CONTROL\nNAME c\nPOS 0 40 10 50\nCONTROL END\n"
+                                          "CONTROL\nNAME flat\nPOS 0 0 10 0\nCONTROL END\n"
+                                          "CONTROL\nNAME neg\nPOS -5 -70000 5 -69990\nCONTROL END\n"));
     CSceneLayout layout(&display, "focus.scn");
     const char* names[] = {"a", "b", "c", "flat", "absent"};
     // Order: b (top 10, left 20), a (top 10, left 50), c (top 40).
@@ -320,7 +320,7 @@ TEST_F(SceneLayoutTest, KeyboardFocusFollowsReadingOrder) {
     EXPECT_EQ(layout.NextItem(names, 5, 1, -1), 2);  // backwards wraps
     EXPECT_EQ(layout.NextItem(names, 5, 3, 1), 3);   // flat POS takes no part: unchanged
     EXPECT_EQ(layout.NextItem(names, 5, 4, 1), 4);
-    EXPECT_EQ(layout.NextItem(names, 5, 0, 5), 1);   // any step stays in range
+    EXPECT_EQ(layout.NextItem(names, 5, 0, 5), 1);  // any step stays in range
     EXPECT_EQ(layout.NextItem(names, 5, 0, -5), 2);
     const char* far[] = {"c", "neg"};
     EXPECT_EQ(layout.NextItem(far, 2, -1, 1), 1);  // far above everything comes first

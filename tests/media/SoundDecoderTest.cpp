@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "media/ArcWriter.h"
+#include "media/sound/SoundDecoder.h"
 #include "support/SoundFixtures.h"
 #include "support/TempGameFolder.h"
-#include "media/sound/SoundDecoder.h"
 
 using namespace plat;
 
@@ -35,7 +35,8 @@ std::vector<uint8_t> ReadAll(CSoundDecoder& d, uint32_t chunk) {
 
 std::vector<int> Samples(const std::vector<uint8_t>& bytes) {
     std::vector<int> out;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) out.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        out.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
     return out;
 }
 
@@ -49,15 +50,19 @@ TEST(SoundDecoders, FirstFourBytesPickTheDecoder) {
     const std::vector<uint8_t> wave = fixture::MakeWave(1, 11025, 8, {1, 2, 3});
     const std::vector<uint8_t> sshd = fixture::MakeSShd(44100, 1, 16, fixture::SShdFrame(0, 0, 0, {1}));
     const Case cases[] = {
-        {{}, "ogg"}, {{'R', 'I', 'F'}, "ogg"}, {wave, "wave"}, {sshd, "sshd"}, {{'O', 'g', 'g', 'S', 0, 0, 0}, "ogg"},
+        {{}, "ogg"},
+        {{'R', 'I', 'F'}, "ogg"},
+        {wave, "wave"},
+        {sshd, "sshd"},
+        {{'O', 'g', 'g', 'S', 0, 0, 0}, "ogg"},
         {{'r', 'i', 'f', 'f', 0, 0, 0, 0}, "ogg"},
     };
     for (const Case& c : cases) {
         auto d = Decoder(c.file);
         ASSERT_TRUE(d);
-        const std::string kind = dynamic_cast<CWaveDecoder*>(d.get())  ? "wave"
+        const std::string kind = dynamic_cast<CWaveDecoder*>(d.get())   ? "wave"
                                  : dynamic_cast<CSShdDecoder*>(d.get()) ? "sshd"
-                                                                         : "ogg";
+                                                                        : "ogg";
         EXPECT_EQ(kind, c.kind) << c.file.size();
         if (kind == "ogg") {
             EXPECT_EQ(d->GetSize(), 0u);  // none of these is a real Ogg

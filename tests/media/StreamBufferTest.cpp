@@ -104,20 +104,18 @@ TEST(StreamBuffer, RefillDecisionAndCursorArithmetic) {
     Rig rig;
     rig.Start(100000, 100, true);
     struct Step {
-        uint32_t cursor;    // play cursor at the notification
-        bool refill;        // the block at the write cursor is refilled
-        uint32_t write;     // write cursor afterwards
-        uint32_t played;    // bytes played afterwards
+        uint32_t cursor;  // play cursor at the notification
+        bool refill;      // the block at the write cursor is refilled
+        uint32_t write;   // write cursor afterwards
+        uint32_t played;  // bytes played afterwards
     };
     const Step steps[] = {
-        {48, false, 0, 48},      // still inside the block at the write cursor: counts only
-        {100, true, 100, 100},   // left block 0
-        {148, false, 100, 148},
-        {396, true, 200, 396},   // left block 1 (far behind)
-        {20, true, 300, 420},    // wrapped: 400 - 396 + 20 counted
-        {20, true, 0, 420},      // block 3 was left too; nothing played since
-        {60, false, 0, 460},
-        {0, false, 0, 800},      // a whole wrap back to the same block: size - last + 0
+        {48, false, 0, 48},                             // still inside the block at the write cursor: counts only
+        {100, true, 100, 100},                          // left block 0
+        {148, false, 100, 148}, {396, true, 200, 396},  // left block 1 (far behind)
+        {20, true, 300, 420},                           // wrapped: 400 - 396 + 20 counted
+        {20, true, 0, 420},                             // block 3 was left too; nothing played since
+        {60, false, 0, 460},    {0, false, 0, 800},     // a whole wrap back to the same block: size - last + 0
     };
     for (const Step& s : steps) {
         const uint64_t before = rig.decoder->bytesRead;
@@ -218,7 +216,8 @@ TEST(StreamBuffer, LoopingThroughARewindIsSeamless) {
         const uint32_t block = rig.stream->GetWriteCursor();
         ASSERT_TRUE(rig.Play(400, true));
         const auto bytes = rig.Bytes(block, 400);
-        for (uint32_t i = 0; i < 400; ++i) ASSERT_EQ(bytes[i], RampDecoder::Byte((stream + i) % length)) << k << " " << i;
+        for (uint32_t i = 0; i < 400; ++i)
+            ASSERT_EQ(bytes[i], RampDecoder::Byte((stream + i) % length)) << k << " " << i;
         stream += 400;
         EXPECT_TRUE(rig.stream->IsPlaying());
     }

@@ -36,7 +36,7 @@ TEST(ReadString, LineBreaks) {
     EXPECT_EQ(Lines("a\n\n"), (V{"a", ""}));            // a final break adds no line
     EXPECT_EQ(Lines(""), V{});
     EXPECT_EQ(Lines("\r\n"), V{""});
-    EXPECT_EQ(Lines("a\rb\n"), V{"a\rb"});  // a lone carriage return is a byte of the line
+    EXPECT_EQ(Lines("a\rb\n"), V{"a\rb"});        // a lone carriage return is a byte of the line
     EXPECT_EQ(Lines("a\r\nb\r"), (V{"a", "b"}));  // ... but not at the end of the file
     EXPECT_EQ(Lines(std::string("x\0y\n", 4)), V{std::string("x\0y", 3)});
     // Lines across buffer refills, a CR LF split between two of them.
@@ -78,7 +78,7 @@ TEST(CsvTable, CellSplitting) {
         {",", {""}},
         {",a", {"", "a"}},
         {"", {}},
-        {"\"a,b\", c\t", {"\"a", "b\"", " c\t"}},  // no quoting
+        {"\"a,b\", c\t", {"\"a", "b\"", " c\t"}},     // no quoting
         {std::string("a\0b,c", 5), {"a", "b", "c"}},  // a NUL ends a cell
         // Shift-JIS whose trail bytes are ',' neighbours or a backslash: 表 (95 5C),
         // ソ (83 5C), and 0x2C never is a trail byte, so commas always split.
@@ -141,8 +141,8 @@ TEST(Converters, Layers) {
     struct Case {
         const char* text;
         int want;  // from a prior value of 77
-    } cases[] = {{"BG", 0}, {"bg", 77}, {"PERSON", 0}, {"person1", 77}, {"PERSON12", 12},
-                 {"PERSON-3", -3}, {"PERSONx", 0}, {"", 77}, {"BGM", 77}, {"PERSO", 77}};
+    } cases[] = {{"BG", 0},        {"bg", 77},     {"PERSON", 0}, {"person1", 77}, {"PERSON12", 12},
+                 {"PERSON-3", -3}, {"PERSONx", 0}, {"", 77},      {"BGM", 77},     {"PERSO", 77}};
     for (const Case& c : cases) {
         int layer = 77;
         LayerNameToId(c.text, layer);
@@ -158,6 +158,11 @@ TEST(Converters, ParseHex) {
     EXPECT_EQ(ParseHex("FFFFFFFF"), -1);
     EXPECT_EQ(ParseHex("zz"), 0);
     EXPECT_EQ(ParseHex("赤"), 0);  // 90 D4: no byte is a digit
-    EXPECT_EQ(ParseHex("\x82\x60" "1"), 1);  // Ａ (82 60): both bytes skipped
-    EXPECT_EQ(ParseHex(std::string("1\0" "2", 3)), 1);  // up to the terminating NUL
+    EXPECT_EQ(ParseHex("\x82\x60"
+                       "1"),
+              1);  // Ａ (82 60): both bytes skipped
+    EXPECT_EQ(ParseHex(std::string("1\0"
+                                   "2",
+                                   3)),
+              1);  // up to the terminating NUL
 }

@@ -93,12 +93,10 @@ TEST(AudioBuffers, RefuseFormatsTheMixerCannotRead) {
     WaveFormat notPcm = Pcm(1, 22050, 16);
     notPcm.wFormatTag = 2;
     const Case cases[] = {
-        {Pcm(1, 11025, 8), 4, true},        {Pcm(2, 48000, 16), 4000, true},
-        {Pcm(3, 44100, 16), 600, false},    {Pcm(1, 44100, 12), 600, false},
-        {badAlign, 400, false},             {notPcm, 400, false},
-        {Pcm(1, 50, 16), 400, false},       {Pcm(1, 300000, 16), 400, false},
-        {Pcm(2, 44100, 16), 0, false},      {Pcm(2, 44100, 16), 402, false},
-        {Pcm(1, 0, 16), 400, false},
+        {Pcm(1, 11025, 8), 4, true},     {Pcm(2, 48000, 16), 4000, true},  {Pcm(3, 44100, 16), 600, false},
+        {Pcm(1, 44100, 12), 600, false}, {badAlign, 400, false},           {notPcm, 400, false},
+        {Pcm(1, 50, 16), 400, false},    {Pcm(1, 300000, 16), 400, false}, {Pcm(2, 44100, 16), 0, false},
+        {Pcm(2, 44100, 16), 402, false}, {Pcm(1, 0, 16), 400, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Succeeded(audio.CreateBuffer(c.format, c.bytes, kAll, &b)), c.ok)
@@ -328,7 +326,8 @@ TEST(AudioSdl, DiskDriverGetsTheToneThenSilence) {
     // One second of 1 kHz at 22050 Hz mono, level 16000, looping.
     const uint32_t rate = 22050;
     std::vector<int16_t> tone(rate);
-    for (uint32_t i = 0; i < rate; ++i) tone[i] = static_cast<int16_t>(std::lround(16000 * std::sin(2 * M_PI * 1000.0 * i / rate)));
+    for (uint32_t i = 0; i < rate; ++i)
+        tone[i] = static_cast<int16_t>(std::lround(16000 * std::sin(2 * M_PI * 1000.0 * i / rate)));
     std::unique_ptr<IAudioBuffer> b;
     ASSERT_EQ(audio->CreateBuffer(Pcm(1, rate, 16), rate * 2, kAll, &b), S_OK);
     Fill(*b, Le16(tone));

@@ -13,7 +13,9 @@ struct Bitmap {
     std::vector<uint8_t> pixels;
     Bitmap(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0) {}
     int Ink() const { return static_cast<int>(std::count(pixels.begin(), pixels.end(), 255)); }
-    bool Blank() const { return std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return p == 0; }); }
+    bool Blank() const {
+        return std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return p == 0; });
+    }
 };
 
 Bitmap RenderOne(plat::IGlyphFace& face, const std::string& ch, int em) {

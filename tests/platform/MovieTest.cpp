@@ -159,8 +159,8 @@ TEST_F(FfmpegMovie, FilesThatDoNotOpen) {
     std::ofstream(dir.File("text.mpg")) << "this is not a movie\n";
     std::ofstream(dir.File("empty.mpg"));
     // A playlist would make the decoder open other files or addresses.
-    std::ofstream(dir.File("list.m3u8")) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" << clip
-                                         << "\n#EXTINF:1,\nhttp://127.0.0.1:9/clip.mkv\n#EXT-X-ENDLIST\n";
+    std::ofstream(dir.File("list.m3u8")) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n"
+                                         << clip << "\n#EXTINF:1,\nhttp://127.0.0.1:9/clip.mkv\n#EXT-X-ENDLIST\n";
     std::ofstream(dir.File("list.ffconcat")) << "ffconcat version 1.0\nfile 'clip.mkv'\n";
     for (const char* name : {"missing.mpg", "text.mpg", "empty.mpg", "list.m3u8", "list.ffconcat"}) {
         SCOPED_TRACE(name);

@@ -112,13 +112,23 @@ TEST(SdlPlatform, KeysGetTheirVirtualKeyCodes) {
         const char* name;
         uint32_t vk;
     } cases[] = {
-        {"Return", 0x0D}, {"Keypad Enter", 0x0D}, {"Space", 0x20}, {"Escape", 0x1B}, {"Backspace", 0x08},
-        {"Tab", 0x09}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27}, {"Down", 0x28},
-        {"PageUp", 0x21}, {"PageDown", 0x22}, {"End", 0x23}, {"Home", 0x24}, {"Insert", 0x2D},
-        {"Delete", 0x2E}, {"A", 0x41}, {"L", 0x4C}, {"Z", 0x5A}, {"0", 0x30}, {"9", 0x39},
-        {"F1", 0x70}, {"F10", 0x79}, {"F12", 0x7B}, {"F13", 0x7C}, {"F24", 0x87},
-        {"Left Shift", 0x10}, {"Right Shift", 0x10}, {"Left Ctrl", 0x11}, {"Right Ctrl", 0x11},
-        {"Left Alt", 0x12}, {"Keypad 0", 0x60}, {"Keypad 1", 0x61}, {"Keypad 9", 0x69},
+        {"Return", 0x0D},     {"Keypad Enter", 0x0D},
+        {"Space", 0x20},      {"Escape", 0x1B},
+        {"Backspace", 0x08},  {"Tab", 0x09},
+        {"Left", 0x25},       {"Up", 0x26},
+        {"Right", 0x27},      {"Down", 0x28},
+        {"PageUp", 0x21},     {"PageDown", 0x22},
+        {"End", 0x23},        {"Home", 0x24},
+        {"Insert", 0x2D},     {"Delete", 0x2E},
+        {"A", 0x41},          {"L", 0x4C},
+        {"Z", 0x5A},          {"0", 0x30},
+        {"9", 0x39},          {"F1", 0x70},
+        {"F10", 0x79},        {"F12", 0x7B},
+        {"F13", 0x7C},        {"F24", 0x87},
+        {"Left Shift", 0x10}, {"Right Shift", 0x10},
+        {"Left Ctrl", 0x11},  {"Right Ctrl", 0x11},
+        {"Left Alt", 0x12},   {"Keypad 0", 0x60},
+        {"Keypad 1", 0x61},   {"Keypad 9", 0x69},
     };
     for (const auto& c : cases) EXPECT_EQ(VirtualKeyForKeyName(c.name), c.vk) << c.name;
     EXPECT_EQ(VirtualKeyForKeyName("no such key"), 0u);

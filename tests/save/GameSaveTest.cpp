@@ -25,9 +25,9 @@
 #include "save/SaveFile.h"
 #include "script/ScriptData.h"
 #include "support/DisplayFakes.h"
-#include "support/SaveFixtures.h"
 #include "support/FileSizeLimit.h"
 #include "support/ImageFixtures.h"
+#include "support/SaveFixtures.h"
 #include "support/SettingsGlobals.h"
 #include "support/SoundFixtures.h"
 #include "support/TempGameFolder.h"
@@ -46,7 +46,9 @@ Bytes TextChunks(const std::string& first = "") {
         out += Chunk("TEXT", i == 0 && !first.empty() ? Str(first) + Str("") + I32(100) + I32(0) : Bytes());
     return out;
 }
-Bytes Frame(int kind, const std::string& script, int sub, int pos) { return I32(kind) + Str(script) + I32(sub) + I32(pos); }
+Bytes Frame(int kind, const std::string& script, int sub, int pos) {
+    return I32(kind) + Str(script) + I32(sub) + I32(pos);
+}
 
 std::vector<uint8_t> Wave() {
     return fixture::MakeWave(1, 22050, 16, fixture::PcmBytes(fixture::Sine(440, 22050, 22050, 1, 8000), 16));
@@ -182,10 +184,9 @@ TEST_F(GameSave, HandBuiltSlotLoads) {
     Script("main.adv", "a\nb\nc\nd");
     ASSERT_TRUE(Start());
     engine->SetVariable("keep", 1);
-    const Bytes plain = Chunk("VAR ", Str("x") + I32(7) + Str("y") + I32(-2)) +
-                        Chunk("STAC", Bytes()) + Chunk("PRGR", I32(1)) +
-                        Chunk("SCRP", Frame(0, "scenario\\main.adv", 0, 2)) + Chunk("MBGM", Str("")) +
-                        TextChunks("hello") + Chunk("WIND", I32(1) + I32(0) + Str("Ken")) +
+    const Bytes plain = Chunk("VAR ", Str("x") + I32(7) + Str("y") + I32(-2)) + Chunk("STAC", Bytes()) +
+                        Chunk("PRGR", I32(1)) + Chunk("SCRP", Frame(0, "scenario\\main.adv", 0, 2)) +
+                        Chunk("MBGM", Str("")) + TextChunks("hello") + Chunk("WIND", I32(1) + I32(0) + Str("Ken")) +
                         Chunk("DWIN", I32(1)) + Chunk("DATE", I32(2001) + I32(2) + I32(3) + I32(4) + I32(5)) +
                         Chunk("TITL", Str("T")) + Chunk("XXXX", Str("unknown")) +
                         Chunk("SND2", I32(1) + Str("bgm\\b.wav") + I32(40)) + Chunk("END ", Bytes());
@@ -231,9 +232,11 @@ TEST_F(GameSave, DamagedFilesAreRefusedBeforeAnythingChanges) {
         {"header only cut", file.substr(0, 6), false},
         {"bit flipped", flipped, false},
         {"wrong magic", wrongMagic, false},
-        {"chunk past the end", Container(Chunk("SCRP", Frame(0, "scenario\\main.adv", 0, 1)).substr(0, 8) + "ab"), true},
+        {"chunk past the end", Container(Chunk("SCRP", Frame(0, "scenario\\main.adv", 0, 1)).substr(0, 8) + "ab"),
+         true},
         {"script gone", Container(Chunk("SCRP", Frame(0, "scenario\\gone.adv", 0, 1)) + Chunk("END ", Bytes())), true},
-        {"script outside the game", Container(Chunk("SCRP", Frame(0, "..\\..\\etc\\passwd", 0, 0)) + Chunk("END ", "")), true},
+        {"script outside the game", Container(Chunk("SCRP", Frame(0, "..\\..\\etc\\passwd", 0, 0)) + Chunk("END ", "")),
+         true},
         {"absolute script", Container(Chunk("SCRP", Frame(0, "/etc/passwd", 0, 0)) + Chunk("END ", "")), true},
         {"no frames", Container(TextChunks() + Chunk("END ", "")), true},
         {"empty", Bytes(), false},
@@ -372,8 +375,8 @@ TEST_F(GameSave, UnwritableSaveFolderKeepsTheOldFile) {
         EXPECT_FALSE(engine->SaveGame(6));
     }
     EXPECT_EQ(folder.Read("save/save6.dat"), old);
-    std::filesystem::permissions(folder.Host("save"), std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder.Host("save"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::access(folder.Host("save").c_str(), W_OK) != 0) {  // not as root
         EXPECT_FALSE(engine->SaveGame(6));
     }
@@ -395,7 +398,8 @@ TEST_F(GameSave, ChoiceHistoryAndReturnSnapshot) {
         engine->SetVariable("n", i);
         ASSERT_TRUE(engine->SaveGame(-2));
     }
-    for (int i = 0; i < kChoiceHistoryCount; ++i) EXPECT_FALSE(engine->m_aChoiceHistory[static_cast<size_t>(i)].empty());
+    for (int i = 0; i < kChoiceHistoryCount; ++i)
+        EXPECT_FALSE(engine->m_aChoiceHistory[static_cast<size_t>(i)].empty());
     // Back one choice: only the newest entry goes.
     ASSERT_TRUE(engine->LoadGame(-2));
     EXPECT_EQ(engine->GetVariable("n"), 8);
@@ -424,7 +428,8 @@ TEST(GameSaveThumbnail, BoxFilterAveragesEachBox) {
     // 8 x 2 to 3 x 1: column boxes [0,2), [2,5), [5,8), both rows.
     std::vector<uint32_t> src(16);
     for (int x = 0; x < 8; ++x) {
-        src[static_cast<size_t>(x)] = 0xFF000000u | static_cast<uint32_t>(x * 10) << 16 | 7u << 8 | static_cast<uint32_t>(x);
+        src[static_cast<size_t>(x)] =
+            0xFF000000u | static_cast<uint32_t>(x * 10) << 16 | 7u << 8 | static_cast<uint32_t>(x);
         src[static_cast<size_t>(8 + x)] = 0x00000000u | static_cast<uint32_t>(x * 10 + 1) << 16 | 8u << 8 | 1u;
     }
     const std::vector<uint32_t> out = BoxFilterThumbnail(src.data(), 8, 2, 3, 1);
@@ -474,9 +479,9 @@ TEST_F(GameSave, HostileThumbnailsAreRefused) {
     const Bytes cases[] = {
         I32(0) + I32(4),
         I32(4) + I32(-1),
-        I32(4) + I32(4) + Bytes(60, '\0'),               // one pixel short
+        I32(4) + I32(4) + Bytes(60, '\0'),                    // one pixel short
         I32(0x40000000) + I32(0x40000000) + Bytes(16, '\0'),  // w x h x 4 overflows 32 bits
-        I32(kW + 1) + I32(1) + Bytes((kW + 1) * 4, '\0'),  // wider than the screen
+        I32(kW + 1) + I32(1) + Bytes((kW + 1) * 4, '\0'),     // wider than the screen
     };
     for (const Bytes& thum : cases) {
         PutSlot(2, Chunk("THUM", thum) + Chunk("END ", ""));
@@ -490,8 +495,9 @@ TEST_F(GameSave, SlotSummaryOfAHandBuiltFile) {
     // Line 3: the text あ with a ruby and the text い; the window hidden.
     Bytes plain;
     for (int i = 0; i < kPageLines; ++i)
-        plain += Chunk("TEXT", i == 3 ? Str("あ") + Str("x") + I32(100) + I32(0) + Str("い") + Str("") + I32(100) + I32(0)
-                                      : Bytes());
+        plain +=
+            Chunk("TEXT", i == 3 ? Str("あ") + Str("x") + I32(100) + I32(0) + Str("い") + Str("") + I32(100) + I32(0)
+                                 : Bytes());
     plain += Chunk("TITL", Str("T")) + Chunk("DATE", I32(2000) + I32(1) + I32(1) + I32(9) + I32(5)) +
              Chunk("WIND", I32(0) + I32(0) + Str("N")) + Chunk("END ", "");
     const Bytes file = Container(plain);
@@ -550,7 +556,9 @@ TEST_F(GameSave, NewestSlotByWholeSeconds) {
             std::filesystem::remove(folder.Host(rel));
             if (c.times[i] == 0) continue;
             folder.Write(rel, file);
-            struct utimbuf t {static_cast<time_t>(c.times[i]), static_cast<time_t>(c.times[i])};
+            struct utimbuf t {
+                static_cast<time_t>(c.times[i]), static_cast<time_t>(c.times[i])
+            };
             ASSERT_EQ(utime(folder.Host(rel).c_str(), &t), 0);
         }
         engine->m_nNewestSlot = -1;

@@ -93,8 +93,7 @@ TEST(SaveFile, RoundTripThroughAFile) {
     std::vector<uint8_t> var = {1, 'A', 0, 0, 0, 0, 2, 'B', 'B', 100, 0, 0, 0, 3, 'C', 'C', 'C', 200, 0, 0, 0};
     std::vector<uint8_t> stored;
     for (auto& part : {Chunk("TITL", titl, titl.size()), Chunk("VAR ", var, var.size()),
-                       Chunk("FLAG", {16, 0, 0, 0, 0x81, 0x42}, 6), Chunk("XTRA", {1, 2, 3}, 3),
-                       Chunk("END ", {}, 0)})
+                       Chunk("FLAG", {16, 0, 0, 0, 0x81, 0x42}, 6), Chunk("XTRA", {1, 2, 3}, 3), Chunk("END ", {}, 0)})
         stored.insert(stored.end(), part.begin(), part.end());
     EXPECT_EQ(Hex(FromString(game.Read("save/save1.dat"))), Hex(FromString(Container(stored))));
 
@@ -180,11 +179,13 @@ TEST(SaveFile, DamagedAndInvalidFiles) {
         {"seven bytes", "SAV2\0\0\0", false},
         {"wrong magic", badMagic, false},
         {"one payload bit flipped", flipped, false},
-        {"checksum off by one", [&] {
+        {"checksum off by one",
+         [&] {
              std::string s = valid;
              s[4] = static_cast<char>(s[4] + 1);
              return s;
-         }(), false},
+         }(),
+         false},
     };
     for (const Case& c : cases) {
         game.Write("f.dat", c.bytes);

@@ -14,9 +14,9 @@
 #include "platform/Audio.h"
 #include "save/SaveFile.h"
 #include "support/DisplayFakes.h"
+#include "support/FileSizeLimit.h"
 #include "support/SaveFixtures.h"
 #include "support/SettingsGlobals.h"
-#include "support/FileSizeLimit.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -42,8 +42,8 @@ struct ConfigTag {
     const char* tag;
     int row;
 };
-const ConfigTag kConfigTags[] = {{"SCRN", 0}, {"SKEF", 1}, {"SPED", 3},  {"SKNW", 4},  {"SKCN", 5},
-                                 {"SWRD", 6}, {"ATSP", 7}, {"VOL0", 8},  {"VOL1", 9},  {"VOL2", 10},
+const ConfigTag kConfigTags[] = {{"SCRN", 0},  {"SKEF", 1},  {"SPED", 3}, {"SKNW", 4}, {"SKCN", 5},
+                                 {"SWRD", 6},  {"ATSP", 7},  {"VOL0", 8}, {"VOL1", 9}, {"VOL2", 10},
                                  {"SKON", 11}, {"VIBR", 12}, {"SYSV", 13}};
 
 class SystemFile : public ::testing::Test {
@@ -80,10 +80,13 @@ Bytes DefaultConfigChunks() {
     for (const ConfigTag& t : kConfigTags) {
         int v = 0;
         switch (t.row) {
-        case 0: case 6: v = 1; break;
+        case 0:
+        case 6: v = 1; break;
         case 3: v = 50; break;
         case 7: v = 60; break;
-        case 8: case 9: case 10: v = 256; break;
+        case 8:
+        case 9:
+        case 10: v = 256; break;
         }
         out += Chunk(t.tag, I32(v));
     }
@@ -109,8 +112,8 @@ TEST_F(SystemFile, FreshStartWritesTheDefaultFile) {
         "B2 AC B6 BC FB FF FF FF FF FF FF FF BC B7 BE AD FB FF FF FF FF FF FF FF B9 B6 B3 BA"
         "FB FF FF FF FF FF FF FF A9 BC B2 AC FB FF FF FF 00 00 00 00 BA B1 BB DF FF FF FF FF");
     const Bytes plain = Chunk("VAR ", "") + DefaultConfigChunks() + Chunk("ALBM", I32(0)) + Chunk("FLSH", I32(0)) +
-                        Chunk("MSIC", I32(0)) + Chunk("CHAR", I32(0)) + Chunk("FILE", I32(0)) +
-                        Chunk("VCMS", I32(-1)) + Chunk("END ", "");
+                        Chunk("MSIC", I32(0)) + Chunk("CHAR", I32(0)) + Chunk("FILE", I32(0)) + Chunk("VCMS", I32(-1)) +
+                        Chunk("END ", "");
     EXPECT_EQ(Container(plain), golden);
     EXPECT_EQ(Written(), golden);
     CEngine again;
@@ -133,7 +136,7 @@ TEST_F(SystemFile, EveryChunkRoundTrips) {
         e.m_mapIntVars["NOSAVE"] = {9, true, true};
         e.m_mapIntVars["LOCAL"] = {4, false, false};
         for (const ConfigTag& t : kConfigTags) e.m_nConfig[t.row] = 100 + t.row;
-        e.m_nConfig[2] = 77;   // untagged rows are not kept
+        e.m_nConfig[2] = 77;  // untagged rows are not kept
         e.m_nConfig[30] = 1;
         e.m_unlockFlags[0] = {-1, 0, 5, 0, static_cast<int>(0x80000001u)};
         e.m_unlockFlags[1] = {0, -1, 0, -1, 0, 0, 0, 0, 1, -1};
@@ -156,17 +159,19 @@ TEST_F(SystemFile, EveryChunkRoundTrips) {
 
         Bytes config;
         for (const ConfigTag& t : kConfigTags) config += Chunk(t.tag, I32(100 + t.row));
-        const Bytes album = variants ? I32(160) + I32(-1) + I32(0) + I32(5) + I32(0) + I32(static_cast<int32_t>(0x80000001u))
-                                     : I32(5) + "\x15";  // rows 0, 2, 4
-        Bytes read300(64, '\0');  // Set(300) grows the set to 512 bits
+        const Bytes album = variants
+                                ? I32(160) + I32(-1) + I32(0) + I32(5) + I32(0) + I32(static_cast<int32_t>(0x80000001u))
+                                : I32(5) + "\x15";  // rows 0, 2, 4
+        Bytes read300(64, '\0');                    // Set(300) grows the set to 512 bits
         read300[0] = 0x08;
         read300[300 / 8] = static_cast<char>(1 << (300 % 8));
         const Bytes plain =
             Chunk("VAR ", Str("A_SHARED") + I32(-2) + Str("B_SHARED") + I32(7)) + config + Chunk("ALBM", album) +
             Chunk("FLSH", I32(10) + Bytes("\x0A\x03", 2)) + Chunk("MSIC", I32(3) + "\x07") + Chunk("CHAR", I32(0)) +
             Chunk("KYWD", Str("新") + Str("z")) + Chunk("KYWD", Str("紋章") + Str("y")) + Chunk("FILE", I32(12)) +
-            Chunk("READ", Str("b.txt") + I32(12) + "\x81") + Chunk("READ", Str("scenario\\a.txt") + I32(512) + read300) +
-            Chunk("VCMS", I32(-2)) + Chunk("TTVC", I32(5)) + Chunk("FONT", Str("明朝")) +
+            Chunk("READ", Str("b.txt") + I32(12) + "\x81") +
+            Chunk("READ", Str("scenario\\a.txt") + I32(512) + read300) + Chunk("VCMS", I32(-2)) +
+            Chunk("TTVC", I32(5)) + Chunk("FONT", Str("明朝")) +
             Chunk("INPT", I32(4) + I32(2) + Str("霧") + Str("館") + I32(1) + Str("紋章")) + Chunk("END ", "");
         const Bytes first = Written();
         ASSERT_EQ(first, Container(plain));
@@ -214,9 +219,10 @@ TEST_F(SystemFile, ReadRules) {
     e.m_mapStrVars["OLD"] = "o";
     g_astrWordHistory = {"古い"};
     Put(Chunk("VOL0", I32(300)) +  // a configuration row before the rest, taken as it is
-        Chunk("VAR ", Str("SHARED") + I32(10) + Str("NOSAVE") + I32(20) + Str("LOCAL") + I32(30) + Str("NONE") + I32(40)) +
+        Chunk("VAR ",
+              Str("SHARED") + I32(10) + Str("NOSAVE") + I32(20) + Str("LOCAL") + I32(30) + Str("NONE") + I32(40)) +
         Chunk("ZZZZ", I32(1)) + Chunk("MNDR", I32(8) + "\xFF") +
-        Chunk("FLSH", I32(8) + "\x01") +               // rows 8 and 9 keep their flags
+        Chunk("FLSH", I32(8) + "\x01") +                 // rows 8 and 9 keep their flags
         Chunk("ALBM", I32(12) + Bytes("\xFF\x0F", 2)) +  // a file from a longer table
         Chunk("READ", Str("s.txt") + I32(16) + Bytes("\x02\x00", 2)) + Chunk("KYWD", Str("NEW") + Str("n")) +
         Chunk("INPT", I32(1) + I32(1) + Str("新") + I32(-5)) + Chunk("SYSV", I32(99)) + Chunk("END ", "") +
@@ -272,10 +278,8 @@ TEST_F(SystemFile, AlbumVariantReads) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {31, I32(1), {7, 7, 7}},
-        {63, I32(1) + I32(2), {1, 7, 7}},
-        {64, I32(1) + I32(2), {1, 2, 7}},
-        {160, I32(1) + I32(2) + I32(3) + I32(4) + I32(5), {1, 2, 3}},
+        {31, I32(1), {7, 7, 7}},          {63, I32(1) + I32(2), {1, 7, 7}},
+        {64, I32(1) + I32(2), {1, 2, 7}}, {160, I32(1) + I32(2) + I32(3) + I32(4) + I32(5), {1, 2, 3}},
         {64, I32(1), {7, 7, 7}},  // the bytes are not all there
     };
     for (const Case& c : cases) {
@@ -368,8 +372,9 @@ TEST(SystemFileDemo, DemoGameWritesItsSystemFile) {
     plat::SetAudio(&audio);
     {
         TempGameFolder folder;
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove_all(folder.Host("save"));
         TestHarness h;
         ASSERT_TRUE(h.Start(folder.Path()));

@@ -115,8 +115,8 @@ TEST_F(Backlog, AClearedPageKeepsItsRunsWindowTypeSpeakerAndVoice) {
 TEST_F(Backlog, WhatAClearLogsAndMarks) {
     const struct {
         const char* name;
-        bool text;   // a run on line 0
-        int line;    // m_nLine before the clear
+        bool text;  // a run on line 0
+        int line;   // m_nLine before the clear
         bool log;
         bool pushed;
     } cases[] = {
@@ -286,13 +286,11 @@ TEST_F(Backlog, TheFirstPageShownStaysWithinTheBacklog) {
     const struct {
         int pages, top, expected;
     } cases[] = {
-        {5, 4, 0},     // fewer pages than rows
-        {20, 15, 12},  // the last rows show the newest page
-        {20, 3, 3},    // already within
-        {9, 5, 1},
-        {8, 1, 0},     // exactly one screen
-        {0, 0, 0},
-        {20, -3, 0},   // never above the first page
+        {5, 4, 0},                  // fewer pages than rows
+        {20, 15, 12},               // the last rows show the newest page
+        {20, 3, 3},                 // already within
+        {9, 5, 1},    {8, 1, 0},    // exactly one screen
+        {0, 0, 0},    {20, -3, 0},  // never above the first page
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pages << " pages, top " << c.top);
@@ -351,8 +349,9 @@ TEST(BacklogScript, TheVoiceGoesWithThePageItWasPlayedFor) {
     plat::SetAudio(&audio);
     {
         const auto frames = static_cast<uint32_t>(0.5 * kRate);
-        folder.Write("voice/aoi_001.wav",
-                     fixture::MakeWave(1, kRate, 16, fixture::PcmBytes(fixture::Sine(300, kRate, frames, 1, 8000), 16)));
+        folder.Write(
+            "voice/aoi_001.wav",
+            fixture::MakeWave(1, kRate, 16, fixture::PcmBytes(fixture::Sine(300, kRate, frames, 1, 8000), 16)));
         CEngine engine;
         test::SetUpTextPage(fakes, folder, engine);
         for (int row : {8, 9, 10}) engine.m_nConfig[row] = 256;
@@ -371,8 +370,7 @@ TEST(BacklogScript, TheVoiceGoesWithThePageItWasPlayedFor) {
         ASSERT_TRUE(script);
         engine.RunScript(std::move(script), "scenario\\main.adv", 0, false);
         engine.SetMode(MODE_RUN);
-        for (int frame = 0; frame < 1000 && engine.m_nMode != MODE_CLICK_LINE; ++frame)
-            engine.StepScript(60, 0, 0);
+        for (int frame = 0; frame < 1000 && engine.m_nMode != MODE_CLICK_LINE; ++frame) engine.StepScript(60, 0, 0);
         ASSERT_EQ(engine.m_nMode, MODE_CLICK_LINE);
 
         ASSERT_EQ(engine.m_backlog.size(), 2u);

@@ -97,7 +97,8 @@ TEST(LayerEffects, LayerAlphaScalesTheColour) {
         s.engine.m_pLayerAlpha[1] = row.stored;
         const auto frame = s.Draw();
         CImageBuffer* p = s.Picture(1);
-        EXPECT_EQ(frame, s.Reference([&] { p->DrawQuad(16, 16, 48, 48, 0, 0, 32, 32, row.alpha << 24 | 0xFFFFFF, 0); }));
+        EXPECT_EQ(frame,
+                  s.Reference([&] { p->DrawQuad(16, 16, 48, 48, 0, 0, 32, 32, row.alpha << 24 | 0xFFFFFF, 0); }));
         EXPECT_EQ(s.engine.m_pLayerAlpha[1], row.stored);  // kept as stored
     }
 }

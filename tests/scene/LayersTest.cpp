@@ -10,9 +10,9 @@
 
 #include "engine/Engine.h"
 #include "engine/Settings.h"
+#include "media/Animation.h"
 #include "media/ArcFileSystem.h"
 #include "media/HostPath.h"
-#include "media/Animation.h"
 #include "media/ImageBuffer.h"
 #include "script/ScriptData.h"
 #include "script/ScriptParser.h"

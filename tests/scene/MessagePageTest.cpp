@@ -223,8 +223,8 @@ TEST_F(Page, SizesPickTheFirstFontThatIsLargeEnough) {
     const struct {
         int size;
         int font;
-    } cases[] = {{-5, 0}, {0, 0}, {50, 0}, {51, 1}, {60, 1}, {75, 1}, {76, 2}, {100, 2},
-                 {101, 3}, {150, 3}, {151, 4}, {400, 4}};
+    } cases[] = {{-5, 0}, {0, 0},   {50, 0},  {51, 1},  {60, 1},  {75, 1},
+                 {76, 2}, {100, 2}, {101, 3}, {150, 3}, {151, 4}, {400, 4}};
     const int pixels[5] = {12, 18, 24, 36, 48};
     for (const auto& c : cases) {
         EXPECT_EQ(CEngine::TextFontIndex(c.size), c.font) << c.size;
@@ -255,12 +255,12 @@ TEST_F(Page, ARunAndItsRubyAreMarkedDirty) {
     // 36 x 12, centred: x0 = 10 - (36 - 24) / 2 = 4.
     engine.AddMessageText("あ", 100, -1, "かんじ");
     const auto& spans = engine.m_pDirtySpans;
-    EXPECT_GE(spans[87].left, spans[87].right);   // above the ruby
-    EXPECT_EQ(spans[88].left, 4);                 // ruby
+    EXPECT_GE(spans[87].left, spans[87].right);  // above the ruby
+    EXPECT_EQ(spans[88].left, 4);                // ruby
     EXPECT_EQ(spans[88].right, 42);
-    EXPECT_EQ(spans[101].left, 4);                // both
+    EXPECT_EQ(spans[101].left, 4);  // both
     EXPECT_EQ(spans[101].right, 42);
-    EXPECT_EQ(spans[110].left, 10);               // the run
+    EXPECT_EQ(spans[110].left, 10);  // the run
     EXPECT_EQ(spans[110].right, 36);
     EXPECT_EQ(spans[125].right, 36);
     EXPECT_GE(spans[126].left, spans[126].right);
@@ -291,7 +291,8 @@ TEST(StartsWithAnyChar, DoubleByteCharactersAreWhole) {
         {"ー", "\x81", false},
         {"ー", "ーx", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(CEngine::StartsWithAnyChar(c.set, c.text), c.match) << c.set << " / " << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(CEngine::StartsWithAnyChar(c.set, c.text), c.match) << c.set << " / " << c.text;
 }
 
 // ---------------------------------------------------------------------------
@@ -306,10 +307,8 @@ TEST_F(Page, TheWaitDecision) {
         bool skip;
         int mode;
     } cases[] = {
-        {"speed base waits", 3, 50, false, false, MODE_TEXT},
-        {"speed 100 never waits", 3, 100, false, false, MODE_RUN},
-        {"base 0 never waits", 0, 0, false, false, MODE_RUN},
-        {"a click cancels", 3, 0, true, false, MODE_RUN},
+        {"speed base waits", 3, 50, false, false, MODE_TEXT}, {"speed 100 never waits", 3, 100, false, false, MODE_RUN},
+        {"base 0 never waits", 0, 0, false, false, MODE_RUN}, {"a click cancels", 3, 0, true, false, MODE_RUN},
         {"skipping cancels", 3, 0, false, true, MODE_RUN},
     };
     CScriptData target;
@@ -491,9 +490,10 @@ TEST_F(Page, ReadPagesTurnSkippingOnAndUnreadOnesOff) {
 }
 
 TEST_F(Page, TheSkipButtonIsRedrawnWheneverSkippingChanges) {
-    folder.Write("wq.scn", "CONTROL\nNAME テキスト\nPOS 10 100 250 500\nCONTROL END\n"
-                           "CONTROL\nNAME スキップ\nPOS 600 550 700 590\nCONTROL END\n"
-                           "CONTROL\nNAME オート\nPOS 500 550 580 590\nCONTROL END\n");
+    folder.Write("wq.scn",
+                 "CONTROL\nNAME テキスト\nPOS 10 100 250 500\nCONTROL END\n"
+                 "CONTROL\nNAME スキップ\nPOS 600 550 700 590\nCONTROL END\n"
+                 "CONTROL\nNAME オート\nPOS 500 550 580 590\nCONTROL END\n");
     engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "wq.scn"));
     const auto dirtyAt = [&](int x, int y) {
         const DIRTY_SPAN& span = engine.m_pDirtySpans[static_cast<size_t>(y)];

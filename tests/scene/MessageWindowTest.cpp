@@ -26,8 +26,8 @@ namespace {
 constexpr int W = 800, H = 600;
 // Text blends are exact only for channels of 0 and 255, so the "grey" and
 // "orange" of names and read text are pure colours too.
-constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00,
-                   kCyan = 0xFF00FFFF, kMagenta = 0xFFFF00FF, kGrey = 0xFF00FFFF, kOrange = 0xFFFFFF00;
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF,
+                   kMagenta = 0xFFFF00FF, kGrey = 0xFF00FFFF, kOrange = 0xFFFFFF00;
 
 std::vector<uint8_t> Solid(int w, int h, uint32_t colour) {
     return testsupport::BuildPngRgba(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, colour));
@@ -319,11 +319,11 @@ TEST_F(Choices, FramesByHoverAndRowsCentred) {
     Draw();
     EXPECT_EQ(Pixel(0, 20), kBlue) << Dump("choices");  // choice 0 not hovered
     EXPECT_EQ(Pixel(0, 0), 0xFF000000u);
-    EXPECT_EQ(Pixel(20, 0), kGreen);                      // choice 1 hovered
+    EXPECT_EQ(Pixel(20, 0), kGreen);  // choice 1 hovered
     EXPECT_EQ(Pixel(20, 20), 0xFF000000u);
-    EXPECT_EQ(Pixel(40, 0), 0xFF000000u);                 // no choice 2
+    EXPECT_EQ(Pixel(40, 0), 0xFF000000u);  // no choice 2
     EXPECT_EQ(Pixel(40, 20), 0xFF000000u);
-    EXPECT_EQ(Pixel(100, 20), kBlue);                     // "A" is not hovered
+    EXPECT_EQ(Pixel(100, 20), kBlue);  // "A" is not hovered
     EXPECT_EQ(Pixel(100, 0), 0xFF000000u);
     // Rows: y = (100 + 172 - 2 x 36) / 2 = 100; "A" (12 wide) at x 294, y 106;
     // "BB" (24 wide) at x 288, y 142 in the read colour.
@@ -354,7 +354,8 @@ TEST_F(Window, MeterGaugeAndFacesByDp) {
     folder.Write("m1.png", Solid(10, 10, kCyan));
     folder.Write("m2.png", Solid(10, 10, kMagenta));
     folder.Write("m.scn", Item("メーター", "g1.png", 0, 0, 100, 10) + Item("メーター2", "g2.png", 0, 0, 100, 10) +
-                              Item("犯人入力前", "m0.png", 200, 0, 210, 10) + Item("犯人入力", "m1.png", 200, 0, 210, 10) +
+                              Item("犯人入力前", "m0.png", 200, 0, 210, 10) +
+                              Item("犯人入力", "m1.png", 200, 0, 210, 10) +
                               Item("犯人入力後", "m2.png", 200, 0, 210, 10));
     CSceneLayout meter(&engine, "m.scn");
     engine.m_pMeterLayout = &meter;
@@ -410,7 +411,8 @@ TEST_F(Window, DateCellsFollowTheClock) {
     Draw();
     const int expected[] = {2, 0, 1, 9, 1, 2, 0, 9, 0, 5};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(Pixel(20 * i + 5, 5) & 0xFF, static_cast<uint32_t>(20 * expected[i] + 20)) << items[i] << Dump("date");
+        EXPECT_EQ(Pixel(20 * i + 5, 5) & 0xFF, static_cast<uint32_t>(20 * expected[i] + 20))
+            << items[i] << Dump("date");
     // Month 0 draws no month cells.
     engine.m_nMonth = 0;
     Draw();
@@ -531,11 +533,10 @@ TEST_F(Window, HoveredQuickButtonWhenItsCommandIsEnabled) {
         int systemScreen, mouseX;
         uint32_t expected;
     };
-    for (const Case& c : {Case{"LitAndHovered", true, false, 0, 610, kCyan},
-                          Case{"LitNotHovered", true, false, 0, 590, kMagenta},
-                          Case{"HoveredOnly", false, false, 0, 610, kGreen},
-                          Case{"HoveredButDisabled", false, true, 0, 610, kRed},
-                          Case{"HoveredUnderAScreen", false, false, 1, 610, kRed}}) {
+    for (const Case& c :
+         {Case{"LitAndHovered", true, false, 0, 610, kCyan}, Case{"LitNotHovered", true, false, 0, 590, kMagenta},
+          Case{"HoveredOnly", false, false, 0, 610, kGreen}, Case{"HoveredButDisabled", false, true, 0, 610, kRed},
+          Case{"HoveredUnderAScreen", false, false, 1, 610, kRed}}) {
         engine.m_bAuto = c.lit;
         engine.m_bDemo = c.demo;
         engine.m_nSystemScreen = c.systemScreen;

@@ -22,7 +22,9 @@ constexpr uint32_t kGrey = 0xFF404040;
 constexpr int kW = 100, kH = 100;
 
 // The colour of sakura cell c: every cell its own.
-uint32_t CellColour(int c) { return 0xFF000000u | static_cast<uint32_t>(c) << 16 | 0x8000u | static_cast<uint32_t>(255 - c); }
+uint32_t CellColour(int c) {
+    return 0xFF000000u | static_cast<uint32_t>(c) << 16 | 0x8000u | static_cast<uint32_t>(255 - c);
+}
 
 class ParticleScene {
 public:
@@ -108,11 +110,10 @@ TEST(Particles, HowManyAreDrawn) {
         int drawn;  // the records drawn: record drawn - 1 shows, record drawn does not
     };
     const Row rows[] = {
-        {32, 0, MODE_RUN, 0, 0, 6},          {32, 1, MODE_RUN, 0, 0, 25},
-        {32, 2, MODE_RUN, 0, 0, 100},        {33, 1, MODE_RUN, 0, 0, 25},
-        {32, 2, MODE_EFFECT_OUT, 10, 20, 50}, {32, 2, MODE_EFFECT_IN, 15, 20, 25},
-        {32, 1, MODE_EFFECT_OUT, 7, 20, 8},  {32, 9, MODE_RUN, 0, 0, 100},  // a level from a damaged save
-        {31, 0, MODE_RUN, 0, 0, 6},          {31, 2, MODE_EFFECT_OUT, 10, 40, 25},
+        {32, 0, MODE_RUN, 0, 0, 6},         {32, 1, MODE_RUN, 0, 0, 25},          {32, 2, MODE_RUN, 0, 0, 100},
+        {33, 1, MODE_RUN, 0, 0, 25},        {32, 2, MODE_EFFECT_OUT, 10, 20, 50}, {32, 2, MODE_EFFECT_IN, 15, 20, 25},
+        {32, 1, MODE_EFFECT_OUT, 7, 20, 8}, {32, 9, MODE_RUN, 0, 0, 100},  // a level from a damaged save
+        {31, 0, MODE_RUN, 0, 0, 6},         {31, 2, MODE_EFFECT_OUT, 10, 40, 25},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.effect * 1000 + row.level * 100 + row.count);

@@ -307,7 +307,7 @@ TEST(ScreenEffects, SpotClosesFromClearToCovered) {
     EXPECT_EQ(s.Pixel(0, 0), Shaded(Pattern(0, 0), 0xFFFF0000u));
     EXPECT_EQ(s.Pixel(63, 47), Shaded(Pattern(63, 47), 0xFFFF0000u));
     EXPECT_NE(s.Pixel(32 + 24, 24), Pattern(32 + 24, 24));  // in the soft edge
-    s.At(MODE_EFFECT_OUT, 11, 11);  // q = 1: covered everywhere
+    s.At(MODE_EFFECT_OUT, 11, 11);                          // q = 1: covered everywhere
     s.Compose();
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) ASSERT_EQ(s.Pixel(x, y), Shaded(Pattern(x, y), 0xFFFF0000u)) << x << "," << y;

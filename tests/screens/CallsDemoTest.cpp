@@ -20,8 +20,9 @@ class CallsDemo : public testing::Test {
 protected:
     CallsDemo() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
     ~CallsDemo() override { plat::SetAudio(nullptr); }
 

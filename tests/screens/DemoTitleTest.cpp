@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
+#include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "screens/FlashbackScreen.h"
 #include "screens/MapScreen.h"
-#include "media/SceneLayout.h"
 #include "screens/TitleScreen.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -25,8 +25,9 @@ class DemoTitle : public testing::Test {
 protected:
     DemoTitle() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         g_dwTitleVoicePlayed = 0;
         ResetTitleState();
         g_nFlashbackCategory = g_nFlashbackPage = g_nFlashbackCursor = 0;
@@ -107,7 +108,8 @@ protected:
             }
             h.RunFrames(1);
         }
-        ADD_FAILURE() << "the script waits in mode " << E().m_nMode << " at " << E().m_strScript << " row " << E().m_nPos;
+        ADD_FAILURE() << "the script waits in mode " << E().m_nMode << " at " << E().m_strScript << " row "
+                      << E().m_nPos;
         return false;
     }
 
@@ -183,8 +185,8 @@ TEST_F(DemoTitle, AReplayedSceneComesBackToTheGallery) {
     ASSERT_TRUE(RunUntil([&] { return Gallery() != nullptr; }, 100));
     CFlashbackScreen* gallery = Gallery();
     EXPECT_EQ(E().m_mapLoopFiles[kSoundChannelMusic], "bgm\\library.ogg");
-    EXPECT_EQ(gallery->Entries(), 2);   // category 0: the story and the hall
-    EXPECT_EQ(gallery->Rate(), 50);     // one of them seen
+    EXPECT_EQ(gallery->Entries(), 2);  // category 0: the story and the hall
+    EXPECT_EQ(gallery->Rate(), 50);    // one of them seen
     ASSERT_TRUE(RunUntil([&] { return Gallery()->State() == CFlashbackScreen::ACTIVE; }, 100));
 
     // The story is locked: Enter on it does nothing.  The hall replays.

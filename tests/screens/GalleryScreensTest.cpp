@@ -24,8 +24,9 @@ class Galleries : public testing::Test {
 protected:
     Galleries() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         ResetTitleState();
     }
     ~Galleries() override { plat::SetAudio(nullptr); }
@@ -240,7 +241,7 @@ TEST_F(Galleries, MusicListGeometryScrollingAndDrag) {
     // Below the thumb: +4, again; the down arrow +1; the up arrow -1, again;
     // above the thumb -4; the down arrow; below the thumb up to the clamp at
     // 15 (20 tracks, 5 rows), and the down arrow there.
-    const Case cases[] = {{200, 4}, {200, 8}, {240, 9}, {140, 8},  {135, 7},  {160, 3},
+    const Case cases[] = {{200, 4}, {200, 8}, {240, 9},  {140, 8},  {135, 7}, {160, 3},
                           {240, 4}, {200, 8}, {215, 12}, {220, 15}, {240, 15}};
     for (const Case& c : cases) {
         h.Click(750, c.y);

@@ -110,9 +110,9 @@ TEST_F(Icons, AVerbWithoutTargetsEndsAtOnce) {
 // Which target a verb starts on, and the frame's move of exactly ten steps.
 TEST_F(Icons, StartingTargetAndTheMove) {
     struct Case {
-        int v, n;       // the variables before
-        int icon;       // the icon decided
-        int target;     // the target it starts on
+        int v, n;    // the variables before
+        int icon;    // the icon decided
+        int target;  // the target it starts on
     };
     const Case cases[] = {
         {1, 3, 0, 2},  // the same verb as last time: the last target
@@ -123,7 +123,8 @@ TEST_F(Icons, StartingTargetAndTheMove) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "V " << c.v << " N " << c.n);
-        Define({"lan_sen 見る 話す", "lan_sen1 <A-10-10-50-50> x <A-100-100-200-150>", "lan_sen2 x x x <A-300-300-340-340>"});
+        Define({"lan_sen 見る 話す", "lan_sen1 <A-10-10-50-50> x <A-100-100-200-150>",
+                "lan_sen2 x x x <A-300-300-340-340>"});
         engine.SetVariable("V", c.v);
         engine.SetVariable("N", c.n);
         CIconSelectScreen& s = Open();
@@ -219,7 +220,8 @@ TEST_F(Icons, DrawsTheDimmedSceneAndTheFrame) {
 // and divide by nothing.
 TEST_F(Icons, BadIconsDrawNothing) {
     folder.Write("icon.png", testsupport::BuildPngRgba(64, 64, std::vector<uint32_t>(64 * 64, 0xFFFF0000)));
-    folder.Write("system/tolvaring/select1.scn", "SIZE 800 600\nCONTROL\nNAME アイコン0\nIMAGE ..\\..\\icon.png\nCONTROL END\n");
+    folder.Write("system/tolvaring/select1.scn",
+                 "SIZE 800 600\nCONTROL\nNAME アイコン0\nIMAGE ..\\..\\icon.png\nCONTROL END\n");
     Define({"lan_sen 見る"});
     g_IconTable[0].m_nKind = 99;
     CIconSelectScreen& s = Open();

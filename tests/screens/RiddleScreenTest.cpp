@@ -16,12 +16,12 @@
 namespace {
 
 constexpr int W = 800, H = 600;
-constexpr uint32_t L = plat::VK_LEFT, R = plat::VK_RIGHT, U = plat::VK_UP, D = plat::VK_DOWN,
-                   E = plat::VK_RETURN, X = plat::VK_ESCAPE;
+constexpr uint32_t L = plat::VK_LEFT, R = plat::VK_RIGHT, U = plat::VK_UP, D = plat::VK_DOWN, E = plat::VK_RETURN,
+                   X = plat::VK_ESCAPE;
 
 std::string Item(const std::string& name, int l, int t, int r, int b) {
-    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " +
-           std::to_string(r) + " " + std::to_string(b) + "\nCONTROL END\n";
+    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
+           " " + std::to_string(b) + "\nCONTROL END\n";
 }
 
 // The grid at (0, 100)-(340, 200): cells of 20 x 20; buttons below it.
@@ -84,12 +84,18 @@ TEST_F(Riddle, AnswersByKeys) {
         {"a right answer", "あか かあ", {R, E, L, E, D, D, D, D, D, E}, 1},
         {"the second answer", "あか かあ", {R, L, E, R, E, D, D, D, D, D, E}, 1},
         {"a wrong answer", "あか", {R, E, D, D, D, D, D, E}, 0},
-        {"a full-width space after the answer is another text", "あ", {R, E, U, U, U, U, U, L, L, L, L, L, L, L, L, L, E, D, D, D, D, R, R, E}, 0},
+        {"a full-width space after the answer is another text",
+         "あ",
+         {R, E, U, U, U, U, U, L, L, L, L, L, L, L, L, L, E, D, D, D, D, R, R, E},
+         0},
         {"decide on an empty text does nothing", "あ", {R, D, D, D, D, D, E}, -1},
         {"Escape takes back a character and never leaves", "い", {R, E, D, E, X, X, X, E, D, D, D, D, E}, 1},
         {"キャンセル gives up", "あ", {R, U, L, E}, 2},
         {"削除 takes back the last character", "あ", {R, E, E, U, R, E, R, R, R, E}, 1},
-        {"クリア empties the text", "う", {R, E, E, D, D, E, U, U, U, R, E, R, E, D, L, L, L, L, L, L, L, D, D, E, D, D, D, E}, 1},
+        {"クリア empties the text",
+         "う",
+         {R, E, E, D, D, E, U, U, U, R, E, R, E, D, L, L, L, L, L, L, L, D, D, E, D, D, D, E},
+         1},
         {"left from 削除 wraps to 決定", "あ", {R, E, U, R, L, E}, 1},
     };
     for (const Case& c : cases) {

@@ -96,8 +96,8 @@ TEST_F(Screens, TimerStagesCursorAndResult) {
 TEST_F(Screens, TimerOptionsByMouse) {
     std::string layout = "SIZE 800 600\n";
     for (int i = 0; i < 3; ++i)
-        layout += "CONTROL\nNAME 選択" + std::to_string(i) + "/3\nPOS 100 " + std::to_string(100 + 50 * i) +
-                  " 300 " + std::to_string(140 + 50 * i) + "\nCONTROL END\n";
+        layout += "CONTROL\nNAME 選択" + std::to_string(i) + "/3\nPOS 100 " + std::to_string(100 + 50 * i) + " 300 " +
+                  std::to_string(140 + 50 * i) + "\nCONTROL END\n";
     folder.Write("system/TimerSelect/bg.scn", layout);
     std::unique_ptr<CScreen> screen(CreateTimerSelectScreen(&engine, SplitCallWords("TimerSelect A B C 600")));
     screen->OnLButtonDown(0, 150, 170);  // on B, which is not highlighted

@@ -34,8 +34,9 @@ class Title : public testing::Test {
 protected:
     Title() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         ResetTitleState();
         g_dwTitleVoicePlayed = 0;
     }
@@ -160,9 +161,10 @@ TEST_F(Title, ItemsAndWebAddresses) {
 
 TEST_F(Title, VoiceRowsAndTheirBits) {
     // Voice files that do not exist: the sound channel reports the one it was asked to play.
-    Extend("タイトルボイス,条件:1,v0.wav\r\nタイトルボイス,,v1.wav\r\nタイトルボイス,条件:1,v2.wav\r\n"
-           "タイトルボイス,画像コンプリート,v3.wav\r\n",
-           {});
+    Extend(
+        "タイトルボイス,条件:1,v0.wav\r\nタイトルボイス,,v1.wav\r\nタイトルボイス,条件:1,v2.wav\r\n"
+        "タイトルボイス,画像コンプリート,v3.wav\r\n",
+        {});
     Start();
     const char* const expected[] = {"v0.wav", "v1.wav", "v1.wav"};
     for (const char* file : expected) {

@@ -21,8 +21,8 @@ namespace {
 constexpr int W = 800, H = 600;
 
 std::string Item(const std::string& name, int l, int t, int r, int b) {
-    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " +
-           std::to_string(r) + " " + std::to_string(b) + "\nCONTROL END\n";
+    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
+           " " + std::to_string(b) + "\nCONTROL END\n";
 }
 
 class Words : public ::testing::Test {
@@ -32,13 +32,14 @@ protected:
         engine.CreateLayerArrays();
         engine.m_nFontSize = 24;
         engine.CreateFonts();
-        folder.Write("system/vd/keyboard0.scn", "SIZE 300 60\n" + Item("入力", 0, 0, 300, 30) + Item("履歴", 0, 30, 50, 60) +
-                                                     Item("キーボード", 50, 30, 100, 60) + Item("削除", 100, 30, 150, 60) +
-                                                     Item("クリア", 150, 30, 200, 60) + Item("決定", 200, 30, 300, 60));
-        folder.Write("system/vd/keyboard1.scn", "SIZE 300 100\n" + Item("履歴カーソル0", 0, 0, 300, 20) +
-                                                     Item("履歴カーソル1", 0, 20, 300, 40) + Item("履歴", 0, 60, 50, 80) +
-                                                     Item("単語", 50, 60, 100, 80) + Item("登録", 100, 60, 150, 80) +
-                                                     Item("上", 150, 60, 200, 80) + Item("下", 200, 60, 250, 80));
+        folder.Write("system/vd/keyboard0.scn", "SIZE 300 60\n" + Item("入力", 0, 0, 300, 30) +
+                                                    Item("履歴", 0, 30, 50, 60) + Item("キーボード", 50, 30, 100, 60) +
+                                                    Item("削除", 100, 30, 150, 60) + Item("クリア", 150, 30, 200, 60) +
+                                                    Item("決定", 200, 30, 300, 60));
+        folder.Write("system/vd/keyboard1.scn",
+                     "SIZE 300 100\n" + Item("履歴カーソル0", 0, 0, 300, 20) + Item("履歴カーソル1", 0, 20, 300, 40) +
+                         Item("履歴", 0, 60, 50, 80) + Item("単語", 50, 60, 100, 80) + Item("登録", 100, 60, 150, 80) +
+                         Item("上", 150, 60, 200, 80) + Item("下", 200, 60, 250, 80));
         folder.Write("system/vd/keyboard3.scn", "SIZE 240 100\n" + Item("文字", 0, 0, 240, 100));
         g_astrWordHistory.clear();
         g_astrRegisteredWords.clear();
@@ -84,16 +85,16 @@ TEST_F(Words, WhatTheInputMethodTypes) {
         std::string before, bytes, word;
     };
     const Case cases[] = {
-        {"", "か", "カ"},          // hiragana becomes katakana
-        {"", "ｶ", "カ"},           // half-width too
-        {"", "漢A1 ", ""},         // kanji, letters, digits and blanks are dropped
+        {"", "か", "カ"},   // hiragana becomes katakana
+        {"", "ｶ", "カ"},    // half-width too
+        {"", "漢A1 ", ""},  // kanji, letters, digits and blanks are dropped
         {"", "ｶﾞ", "ガ"},
-        {"", "う", "ウ"},          // the first match: never ヴ
+        {"", "う", "ウ"},  // the first match: never ヴ
         {"", "ｳﾞ", "ヴ"},
         {"", "ﾊﾟ", "パ"},
         {"バ", "ﾞ", "バ"},
-        {"カ", "ﾟ", "カ"},         // no semi-voiced カ
-        {"", "ﾞ", ""},             // a mark on nothing
+        {"カ", "ﾟ", "カ"},                                    // no semi-voiced カ
+        {"", "ﾞ", ""},                                        // a mark on nothing
         {"ア", std::string("\x82") + "\x08" + "\xA9", "カ"},  // Backspace between lead and trail
         {"アイ", "\x08\x08\x08", ""},
         {"", "ー", "ー"},
@@ -238,9 +239,7 @@ TEST_F(Words, TheKanaKeyboard) {
     g_nWordPanelFlags = 2;
     CIconSelectScreen& s = OpenWordOnly();
     const RECT grid = CIconSelectScreen::PlacedRect(s.m_pKanaPanel.get(), "文字");
-    auto click = [&](int column, int row) {
-        s.OnLButtonDown(0, grid.left + column * 20 + 5, grid.top + row * 20 + 5);
-    };
+    auto click = [&](int column, int row) { s.OnLButtonDown(0, grid.left + column * 20 + 5, grid.top + row * 20 + 5); };
     click(10, 0);  // カ
     click(1, 3);   // ゛
     click(4, 1);   // a blank cell
@@ -263,7 +262,7 @@ TEST_F(Words, AfterAWordEntryVerb) {
     s.Update(10, 0, 0);
     Key(plat::VK_RETURN);
     ASSERT_EQ(s.m_nMode, 4);
-    EXPECT_EQ(s.m_pInputPanel->GetOriginX(), 0);   // x = 50 - 150, at least 0
+    EXPECT_EQ(s.m_pInputPanel->GetOriginX(), 0);  // x = 50 - 150, at least 0
     EXPECT_EQ(s.m_pInputPanel->GetOriginY(), 60);
     Key(plat::VK_ESCAPE);
     EXPECT_EQ(s.m_nMode, 2);

@@ -39,18 +39,30 @@ TEST(ScriptTags, EveryItemTagMakesItsItem) {
         bool command;
     };
     const std::vector<Case> cases = {
-        {"IMG", IsA<CImgCommand>, true},           {"SOUND", IsA<CSoundCommand>, true},
-        {"MOVIE", IsA<CMovieCommand>, true},       {"SCRIPT", IsA<CScriptCommand>, true},
-        {"MAP", IsA<CMapCommand>, true},           {"DATE", IsA<CDateCommand>, true},
-        {"SAVETITLE", IsA<CSaveTitleCommand>, true}, {"SCREEN", IsA<CScreenCommand>, true},
-        {"COLORMAP", IsA<CColorMapCommand>, true}, {"SCROLL", IsA<CScrollCommand>, true},
-        {"WAIT", IsA<CWaitCommand>, true},         {"KEYWAIT", IsA<CKeyWaitCommand>, true},
-        {"SPEED", IsA<CSpeedCommand>, true},       {"CLEAR", IsA<CClearCommand>, true},
-        {"WINDOW", IsA<CWindowCommand>, true},     {"DATE_WINDOW", IsA<CDateWindowCommand>, true},
-        {"SELECT_SCREEN", IsA<CSelectScreenCommand>, true}, {"DEMO", IsA<CDemoCommand>, true},
-        {"BREAK", IsA<CBreakCommand>, true},       {"EXIT", IsA<CExitCommand>, true},
-        {"JUMP", IsA<CJumpCommand>, true},         {"SYSTEM", IsA<CSystemCommand>, true},
-        {"EXP", IsA<CExpItem>, false},             {"KEYWORD", IsA<CKeywordItem>, false},
+        {"IMG", IsA<CImgCommand>, true},
+        {"SOUND", IsA<CSoundCommand>, true},
+        {"MOVIE", IsA<CMovieCommand>, true},
+        {"SCRIPT", IsA<CScriptCommand>, true},
+        {"MAP", IsA<CMapCommand>, true},
+        {"DATE", IsA<CDateCommand>, true},
+        {"SAVETITLE", IsA<CSaveTitleCommand>, true},
+        {"SCREEN", IsA<CScreenCommand>, true},
+        {"COLORMAP", IsA<CColorMapCommand>, true},
+        {"SCROLL", IsA<CScrollCommand>, true},
+        {"WAIT", IsA<CWaitCommand>, true},
+        {"KEYWAIT", IsA<CKeyWaitCommand>, true},
+        {"SPEED", IsA<CSpeedCommand>, true},
+        {"CLEAR", IsA<CClearCommand>, true},
+        {"WINDOW", IsA<CWindowCommand>, true},
+        {"DATE_WINDOW", IsA<CDateWindowCommand>, true},
+        {"SELECT_SCREEN", IsA<CSelectScreenCommand>, true},
+        {"DEMO", IsA<CDemoCommand>, true},
+        {"BREAK", IsA<CBreakCommand>, true},
+        {"EXIT", IsA<CExitCommand>, true},
+        {"JUMP", IsA<CJumpCommand>, true},
+        {"SYSTEM", IsA<CSystemCommand>, true},
+        {"EXP", IsA<CExpItem>, false},
+        {"KEYWORD", IsA<CKeywordItem>, false},
         {"RUBY", IsA<CRubyItem>, false},
     };
     for (const Case& c : cases) {
@@ -115,7 +127,8 @@ TEST(ScriptTags, BlockRows) {
         int kind;
         int depth;
     };
-    for (const Expect& e : std::vector<Expect>{{select, 1, 1}, {ifRow, 2, 1}, {click, 1, 1}, {loop, 0, 1}, {label, 0, 0}}) {
+    for (const Expect& e :
+         std::vector<Expect>{{select, 1, 1}, {ifRow, 2, 1}, {click, 1, 1}, {loop, 0, 1}, {label, 0, 0}}) {
         EXPECT_EQ(e.row->GetBlockKind(), e.kind);
         EXPECT_EQ(e.row->m_nDepth, e.depth);
         EXPECT_FALSE(e.row->IsTextLine());
@@ -314,8 +327,8 @@ TEST(ScriptTags, Flags) {
         bool visible;           // WINDOW VISIBLE: flag TRUE, default true
     };
     const std::vector<Case> cases = {
-        {"", false, true, true},        {"=ON", true, true, false},      {"=on", false, false, false},
-        {"=TRUE", false, false, true},  {"=true", false, false, false},  {"=OFF", false, false, false},
+        {"", false, true, true},         {"=ON", true, true, false},     {"=on", false, false, false},
+        {"=TRUE", false, false, true},   {"=true", false, false, false}, {"=OFF", false, false, false},
         {"=FALSE", false, false, false}, {"=", false, false, false},     {"=\"ON \"", false, false, false},
     };
     for (const Case& c : cases) {
@@ -448,12 +461,12 @@ TEST(ScriptTags, PathsAreResolvedAgainstTheBaseFolder) {
          "scenario\\sub\\c.png"},
         {"<IMG MASK=m.png>", [](const CLineItem* i) { return static_cast<const CImgCommand*>(i)->m_strMask; },
          "scenario\\sub\\m.png"},
-        {"<WINDOW IMAGE=f.png>",
-         [](const CLineItem* i) { return static_cast<const CWindowCommand*>(i)->m_strImage; }, "scenario\\sub\\f.png"},
-        {"<WINDOW IMAGE2=g.png>",
-         [](const CLineItem* i) { return static_cast<const CWindowCommand*>(i)->m_strImage2; }, "scenario\\sub\\g.png"},
-        {"<WINDOW NAME=n.png>",
-         [](const CLineItem* i) { return static_cast<const CWindowCommand*>(i)->m_strName; }, "n.png"},
+        {"<WINDOW IMAGE=f.png>", [](const CLineItem* i) { return static_cast<const CWindowCommand*>(i)->m_strImage; },
+         "scenario\\sub\\f.png"},
+        {"<WINDOW IMAGE2=g.png>", [](const CLineItem* i) { return static_cast<const CWindowCommand*>(i)->m_strImage2; },
+         "scenario\\sub\\g.png"},
+        {"<WINDOW NAME=n.png>", [](const CLineItem* i) { return static_cast<const CWindowCommand*>(i)->m_strName; },
+         "n.png"},
         {"<SELECT_SCREEN SCREEN=s.scn>",
          [](const CLineItem* i) { return static_cast<const CSelectScreenCommand*>(i)->m_strScreen; },
          "scenario\\sub\\s.scn"},

@@ -59,9 +59,10 @@ TEST(ScriptLoader, MissingScript) {
     EXPECT_EQ(LoadScriptFile("scenario\\none.adv"), nullptr);
     EXPECT_EQ(g_strBaseFolder, "scenario\\");
     EXPECT_EQ(FormatScriptOpenError("scenario\\none.adv"), "scenario\\none.adv スクリプトファイルが開けません");
-    EXPECT_EQ(FormatScriptOpenError("表\\a.adv"), "\x95\x5C\\a.adv \x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67"
-                                                  "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8A\x4A\x82\xAF"
-                                                  "\x82\xDC\x82\xB9\x82\xF1");
+    EXPECT_EQ(FormatScriptOpenError("表\\a.adv"),
+              "\x95\x5C\\a.adv \x83\x58\x83\x4E\x83\x8A\x83\x76\x83\x67"
+              "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8A\x4A\x82\xAF"
+              "\x82\xDC\x82\xB9\x82\xF1");
 }
 
 }  // namespace

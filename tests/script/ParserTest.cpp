@@ -41,23 +41,19 @@ TEST(ScriptParser, LinesAndCharacters) {
 
 TEST(ScriptParser, BlocksLabelsAndEnd) {
     RunDumpCases({
-        {"choice blocks",
-         "<SELECT TEXT=yes>\nY\n<END>\n<SELECT TEXT=no>\nN\n<END>\nafter",
+        {"choice blocks", "<SELECT TEXT=yes>\nY\n<END>\n<SELECT TEXT=no>\nN\n<END>\nafter",
          "SELECT+1\nT \"Y\"\nT-1\nSELECT+1\nT \"N\"\nT-1\nT \"after\""},
-        {"text around a block tag is dropped", "abc<SELECT TEXT=x>def\nghi\n<END>",
-         "SELECT+1\nT \"ghi\"\nT-1"},
+        {"text around a block tag is dropped", "abc<SELECT TEXT=x>def\nghi\n<END>", "SELECT+1\nT \"ghi\"\nT-1"},
         {"nested blocks", "<LOOP>\n<IF COND=a>\nx\n<END>\n<BREAK>\n<END>",
          "LOOP+1\nIF+1\nT \"x\"\nT-1\nT <BREAK>\nT-1"},
         {"END keeps the text of its line", "<LOOP>\na\nb<END>c", "LOOP+1\nT \"a\"\nT-1 \"bc\""},
         {"END right after the head marks the head", "<SELECT TEXT=a><END>\nx", "SELECT-1\nT \"x\""},
-        {"a head after END deletes the row END marked", "<LOOP>\n<END><IF COND=a>\nx",
-         "LOOP+1\nIF+1\nT \"x\"\nT-1"},
+        {"a head after END deletes the row END marked", "<LOOP>\n<END><IF COND=a>\nx", "LOOP+1\nIF+1\nT \"x\"\nT-1"},
         {"two heads on a line: the first is deleted, both count", "<IF COND=a><IF COND=b>\nx",
          "IF+1\nT \"x\"\nT-1\nT-1"},
         {"END without an open block is ignored", "a<END>b", "T \"ab\""},
         {"blocks left open get one closing line each", "<LOOP>\n<CLICK>", "LOOP+1\nCLICK+1\nT-1\nT-1"},
-        {"a label replaces its line and opens nothing", "abc<LABEL LABEL=start>def\nx<END>",
-         "LABEL(start)\nT \"x\""},
+        {"a label replaces its line and opens nothing", "abc<LABEL LABEL=start>def\nx<END>", "LABEL(start)\nT \"x\""},
         {"a label without a name", "<LABEL>", "LABEL()"},
         {"block tags after a comment mark still act", "a;<IF>\nb\n<END>", "IF+1\nT \"b\"\nT-1"},
     });
@@ -68,16 +64,13 @@ TEST(ScriptParser, FontState) {
         {"size and colour change the text after them",
          "a<FONT SIZE=150>b<FONT COLOR=FF0000>c\nd<FONT COLOR=DEFAULT SIZE=100>e",
          "T \"a\" \"b\"@150 \"c\"@150#ff0000\nT \"d\"@150#ff0000 \"e\""},
-        {"an absent part is left alone", "<FONT COLOR=00ff00>a<FONT SIZE=50>b",
-         "T \"a\"#00ff00 \"b\"@50#00ff00"},
+        {"an absent part is left alone", "<FONT COLOR=00ff00>a<FONT SIZE=50>b", "T \"a\"#00ff00 \"b\"@50#00ff00"},
         {"size is read as atoi", "<FONT SIZE=\" 12abc\">a<FONT SIZE=abc>b<FONT SIZE=-20>c",
          "T \"a\"@12 \"b\"@0 \"c\"@-20"},
-        {"colour skips non-hex bytes", "<FONT COLOR=#ff8080>a<FONT COLOR=0xFF8080>b",
-         "T \"ab\"#ff8080"},
+        {"colour skips non-hex bytes", "<FONT COLOR=#ff8080>a<FONT COLOR=0xFF8080>b", "T \"ab\"#ff8080"},
         {"DEFAULT is exact", "<FONT COLOR=default>a", "T \"a\"#00defa"},
         {"tabs keep the defaults", "<FONT SIZE=50 COLOR=123456>\tx", "T TAB \"x\"@50#123456"},
-        {"items made by tags take the font", "<FONT SIZE=200><RUBY TEXT=a RUBY=b><WAIT>",
-         "T RUBY(a/b)@200 <WAIT>@200"},
+        {"items made by tags take the font", "<FONT SIZE=200><RUBY TEXT=a RUBY=b><WAIT>", "T RUBY(a/b)@200 <WAIT>@200"},
         {"font tags after a comment mark still act", "a;<FONT SIZE=200>b\nc", "T \"a;\" \"b\"@200\nT \"c\"@200"},
     });
 }
@@ -103,7 +96,8 @@ TEST(ScriptParser, TagTokens) {
         {"blanks before the name are skipped", "< \t RUBY TEXT=t>", "T RUBY(t/)"},
         {"two blanks between attributes", "<RUBY  TEXT=t   RUBY=r >", "T RUBY(t/r)"},
         {"the last value of a key wins", "<RUBY TEXT=a TEXT=b>", "T RUBY(b/)"},
-        {"a line break inside a tag starts no row", "a<RUBY\nTEXT=x\r\nRUBY=y>b\nc", "T \"a\" RUBY(x/y) \"b\"\nT \"c\""},
+        {"a line break inside a tag starts no row", "a<RUBY\nTEXT=x\r\nRUBY=y>b\nc",
+         "T \"a\" RUBY(x/y) \"b\"\nT \"c\""},
         {"a line break inside quotes is text", "<RUBY TEXT=\"x\ny\">", "T RUBY(x\ny/)"},
         {"names are case-sensitive", "<ruby TEXT=x>y<RUBY text=x>", "T \"y\" RUBY(/)"},
         {"a tag without a name does nothing", "a<>b< >c", "T \"abc\""},
@@ -123,7 +117,9 @@ TEST(ScriptParser, ShiftJisCharacters) {
         {"trail byte '\\' in an attribute", "<RUBY TEXT=表示 RUBY=ソ>", "T RUBY(表示/ソ)"},
         {"a lead byte swallows a line feed", "\x82\na\nb", "T \"\x82\na\"\nT \"b\""},
         {"a lead byte swallows '<'", "\x82<WAIT>", "T \"\x82<WAIT>\""},
-        {"a lead byte swallows a 0 byte and the script goes on", Bytes("\x82\0ab", 4), "T \"\x82" "ab\""},
+        {"a lead byte swallows a 0 byte and the script goes on", Bytes("\x82\0ab", 4),
+         "T \"\x82"
+         "ab\""},
         {"a lone lead byte at the end is kept", "a\x82", "T \"a\x82\""},
         {"half-width katakana are single bytes", "\xB1\xB2", "T \"\xB1\xB2\""},
     });
@@ -165,10 +161,12 @@ TEST(ScriptParser, MalformedInputIsReported) {
         {"unterminated tag", "a\nb<RUBY TEXT=x", "T \"a\"\nT \"b\" RUBY(x/)",
          "test.adv(2): the file ends inside the tag <RUBY>; a '>' is missing"},
         {"unknown tag", "\n\n<IMGG SRC=a>", "T\nT\nT", "test.adv(3): the unknown tag <IMGG> is ignored"},
-        {"unknown attribute", "<WAIT TIEM=3>", "T <WAIT>", "test.adv(1): the attribute TIEM is not one of <WAIT> and is ignored"},
+        {"unknown attribute", "<WAIT TIEM=3>", "T <WAIT>",
+         "test.adv(1): the attribute TIEM is not one of <WAIT> and is ignored"},
         {"attribute without a value", "<IMG LOOP>", "T <IMG>", "test.adv(1): the attribute LOOP of <IMG> has no value"},
         {"value without a name", "<IMG =x>", "T <IMG>", "test.adv(1): the value \"x\" of <IMG> has no attribute name"},
-        {"value after the tag name", "<IMG=x>", "T <IMG>", "test.adv(1): the value \"x\" after the tag name <IMG> is dropped"},
+        {"value after the tag name", "<IMG=x>", "T <IMG>",
+         "test.adv(1): the value \"x\" after the tag name <IMG> is dropped"},
         {"tag without a name", "<>", "T", "test.adv(1): a tag without a name is ignored"},
         {"block never closed", "x\n<SELECT TEXT=a>\nb", "T \"x\"\nSELECT+1\nT \"b\"\nT-1",
          "test.adv(2): <SELECT> is never closed by <END>; the block ends at the end of the file"},
@@ -177,7 +175,8 @@ TEST(ScriptParser, MalformedInputIsReported) {
          "test.adv(2): the file ends after the lead byte 0x82; it is kept as a character of its own"},
         {"lead byte before a line feed", "\x82\nx", "T \"\x82\nx\"",
          "test.adv(1): the lead byte 0x82 is followed by 0x0A, which is read as its second byte"},
-        {"0 byte in the text", Bytes("a\0b", 3), "T \"a\"", "test.adv(1): a 0 byte ends the script; the rest of the file is not read"},
+        {"0 byte in the text", Bytes("a\0b", 3), "T \"a\"",
+         "test.adv(1): a 0 byte ends the script; the rest of the file is not read"},
         {"0 byte in a tag", Bytes("<WAIT\0>", 7), "T <WAIT> \">\"", "test.adv(1): a 0 byte ends the tag <WAIT>"},
         {"line of a tag over several lines", "<RUBY\nTEXT=a\nFOO=b>", "T RUBY(a/)",
          "test.adv(1): the attribute FOO is not one of <RUBY> and is ignored"},
@@ -275,7 +274,8 @@ TEST(ScriptParser, AttributeMapAcrossManyKeys) {
 // (double-byte characters and tags that straddle a refill included).
 TEST(ScriptParser, ReadsThroughALoadArchive) {
     std::string text = "skipped\n";
-    for (int i = 0; i < 700; ++i) text += "ソ表<RUBY TEXT=\"漢 字\" RUBY=かんじ>\t<FONT SIZE=" + std::to_string(i) + ">x\r\n";
+    for (int i = 0; i < 700; ++i)
+        text += "ソ表<RUBY TEXT=\"漢 字\" RUBY=かんじ>\t<FONT SIZE=" + std::to_string(i) + ">x\r\n";
     text += "\x82";
     const std::string expected = ParseAndDump(text.substr(8));
     for (size_t bufferSize : {size_t(1), size_t(3), size_t(4096)}) {
@@ -293,17 +293,20 @@ TEST(ScriptParser, ReadsThroughALoadArchive) {
 // crash it or read past the input.
 TEST(ScriptParser, RandomBytesGiveAScript) {
     static const char kAlphabet[] = "<>\"= \t\r\n;\x81\x9F\xE0\xFC\x80\xA0\xFF\\[]aZ";
-    const std::vector<std::string> words = {"IMG", "SELECT", "IF", "END", "LOOP", "LABEL", "FONT", "SIZE",
-                                            "COLOR", "RUBY", "TEXT", "SRC", "..\\", "CLICK", "SCREEN", "EFFECT"};
+    const std::vector<std::string> words = {"IMG",   "SELECT", "IF",   "END", "LOOP", "LABEL", "FONT",   "SIZE",
+                                            "COLOR", "RUBY",   "TEXT", "SRC", "..\\", "CLICK", "SCREEN", "EFFECT"};
     rnd::Seed(7);
     for (int n = 0; n < 3000; ++n) {
         std::string text;
         int length = rnd::Rand() % 80;
         for (int i = 0; i < length; ++i) {
             int r = rnd::Rand() % 4;
-            if (r == 0) text += words[static_cast<size_t>(rnd::Rand()) % words.size()];
-            else if (rnd::Rand() % 50 == 0) text += '\0';
-            else text += kAlphabet[static_cast<size_t>(rnd::Rand()) % (sizeof kAlphabet - 1)];
+            if (r == 0)
+                text += words[static_cast<size_t>(rnd::Rand()) % words.size()];
+            else if (rnd::Rand() % 50 == 0)
+                text += '\0';
+            else
+                text += kAlphabet[static_cast<size_t>(rnd::Rand()) % (sizeof kAlphabet - 1)];
         }
         auto script = ParseScriptText(text);
         ASSERT_GE(script->GetSize(), 1) << n;

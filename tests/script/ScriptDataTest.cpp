@@ -115,7 +115,8 @@ TEST(ScriptData, ItemTextAndCharacters) {
         const char* text;
         bool character;
     };
-    const Expect expected[] = {{"a", true}, {"", true}, {";", true}, {";", false}, {";", false}, {"", false}, {"", false}};
+    const Expect expected[] = {{"a", true},  {"", true},  {";", true}, {";", false},
+                               {";", false}, {"", false}, {"", false}};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(row->GetItem(i)->GetText(), expected[i].text) << i;
         EXPECT_EQ(row->GetItem(i)->IsCharacter(), expected[i].character) << i;

@@ -32,13 +32,20 @@ std::string DumpItem(const CLineItem& item) {
 
 std::string RowHead(const CScriptRow& row) {
     std::string head;
-    if (dynamic_cast<const CTextLine*>(&row)) head = "T";
-    else if (dynamic_cast<const CSelectRow*>(&row)) head = "SELECT";
-    else if (dynamic_cast<const CIfRow*>(&row)) head = "IF";
-    else if (dynamic_cast<const CClickRow*>(&row)) head = "CLICK";
-    else if (dynamic_cast<const CLoopRow*>(&row)) head = "LOOP";
-    else if (dynamic_cast<const CLabelRow*>(&row)) head = std::string("LABEL(") + row.GetLabel() + ")";
-    else head = "?";
+    if (dynamic_cast<const CTextLine*>(&row))
+        head = "T";
+    else if (dynamic_cast<const CSelectRow*>(&row))
+        head = "SELECT";
+    else if (dynamic_cast<const CIfRow*>(&row))
+        head = "IF";
+    else if (dynamic_cast<const CClickRow*>(&row))
+        head = "CLICK";
+    else if (dynamic_cast<const CLoopRow*>(&row))
+        head = "LOOP";
+    else if (dynamic_cast<const CLabelRow*>(&row))
+        head = std::string("LABEL(") + row.GetLabel() + ")";
+    else
+        head = "?";
     if (row.m_nDepth > 0) head += "+" + std::to_string(row.m_nDepth);
     if (row.m_nDepth < 0) head += std::to_string(row.m_nDepth);
     return head;

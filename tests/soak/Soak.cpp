@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
             e.m_bWindowHidden = false;
         }
         if (done % report == 0 || done >= frames)
-            std::printf("%10ld %10ld %8d %8ld %6ld\n", done, ResidentKiB(), OpenFiles(), restarts, loads), std::fflush(stdout);
+            std::printf("%10ld %10ld %8d %8ld %6ld\n", done, ResidentKiB(), OpenFiles(), restarts, loads),
+                std::fflush(stdout);
     }
     return 0;
 }

@@ -28,11 +28,11 @@ public:
     std::deque<plat::PresentState> presentStates;  // answers of TestPresentState; Ok when empty
 
     // ---- what the tests read ----
-    std::vector<plat::Rect> copies;   // every CopyRect since the last ResetRecord
+    std::vector<plat::Rect> copies;  // every CopyRect since the last ResetRecord
     int flips = 0;
     int fullscreenCalls = 0;
     bool fullscreen = false;
-    std::vector<uint32_t> image;      // the window's picture
+    std::vector<uint32_t> image;  // the window's picture
     int imageWidth = 0;
 
     void ResetRecord() {

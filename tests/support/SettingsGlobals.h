@@ -14,9 +14,15 @@ namespace test {
 class SettingsGlobals {
 public:
     SettingsGlobals()
-        : m_width(g_nScreenWidth), m_height(g_nScreenHeight), m_layers(g_nLayerCount), m_saves(g_nSaveFileCount),
-          m_fade(g_nFadeFrames), m_dialogFade(g_nDialogFadeFrames), m_windowFade(g_nWindowFadeFrames),
-          m_effect(g_nFontEffect), m_effectColor(g_crFontEffect) {
+        : m_width(g_nScreenWidth),
+          m_height(g_nScreenHeight),
+          m_layers(g_nLayerCount),
+          m_saves(g_nSaveFileCount),
+          m_fade(g_nFadeFrames),
+          m_dialogFade(g_nDialogFadeFrames),
+          m_windowFade(g_nWindowFadeFrames),
+          m_effect(g_nFontEffect),
+          m_effectColor(g_crFontEffect) {
         std::copy(std::begin(g_aShortcutKeys), std::end(g_aShortcutKeys), m_keys);
     }
     ~SettingsGlobals() {

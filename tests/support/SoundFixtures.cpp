@@ -56,7 +56,8 @@ WaveOptions ExtensibleWave(uint8_t code) {
     WaveOptions o;
     o.formatTag = 0xFFFE;
     // valid bits, channel mask, then the GUID {code}-0000-0010-8000-00AA00389B71
-    o.formatExtra = {16, 0, 3, 0, 0, 0, code, 0, 0, 0, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    o.formatExtra = {16,   0,    3,    0,    0,    0,    code, 0,    0,    0,    0x00,
+                     0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     return o;
 }
 
@@ -103,7 +104,8 @@ std::vector<uint8_t> SShdFrame(int shift, int filter, int flag, const std::vecto
     return f;
 }
 
-std::vector<uint8_t> MakeSShd(uint32_t rate, uint32_t channels, uint32_t interleave, const std::vector<uint8_t>& frames) {
+std::vector<uint8_t> MakeSShd(uint32_t rate, uint32_t channels, uint32_t interleave,
+                              const std::vector<uint8_t>& frames) {
     std::vector<uint8_t> out;
     PutId(out, "SShd");
     PutU32(out, 0x18);

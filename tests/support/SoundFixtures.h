@@ -15,10 +15,10 @@ std::vector<uint8_t> PcmBytes(const std::vector<int16_t>& samples, int bits);
 
 struct WaveOptions {
     uint16_t formatTag = 1;
-    std::vector<uint8_t> formatExtra;         // after a 16-bit count, for tags other than 1
-    uint32_t fmtSizeOverride = 0;             // a "fmt " size other than the natural one
-    uint32_t dataSizeOverride = 0;            // a "data" size other than the bytes given
-    std::vector<std::string> chunksBeforeFmt; // each "ID:payload", written with its pad byte
+    std::vector<uint8_t> formatExtra;          // after a 16-bit count, for tags other than 1
+    uint32_t fmtSizeOverride = 0;              // a "fmt " size other than the natural one
+    uint32_t dataSizeOverride = 0;             // a "data" size other than the bytes given
+    std::vector<std::string> chunksBeforeFmt;  // each "ID:payload", written with its pad byte
     std::vector<std::string> chunksBeforeData;
 };
 // The options of a WAVE file in the extensible format (tag 0xFFFE) whose
@@ -31,7 +31,8 @@ std::vector<uint8_t> MakeWave(uint16_t channels, uint32_t rate, uint16_t bits, c
 // One 16-byte SShd frame: shift, filter index, flag and 28 nibbles.
 std::vector<uint8_t> SShdFrame(int shift, int filter, int flag, const std::vector<int>& nibbles);
 // An SShd file: the 40-byte header and the frame bytes after it.
-std::vector<uint8_t> MakeSShd(uint32_t rate, uint32_t channels, uint32_t interleave, const std::vector<uint8_t>& frames);
+std::vector<uint8_t> MakeSShd(uint32_t rate, uint32_t channels, uint32_t interleave,
+                              const std::vector<uint8_t>& frames);
 // Encodes SShd frames whose nibbles approximate the given mono samples with
 // filter 0 and a fixed shift (for sizeable files in benchmarks).
 std::vector<uint8_t> SShdToneFrames(uint32_t frames, int shift);

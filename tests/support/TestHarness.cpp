@@ -43,15 +43,13 @@ bool TestHarness::Turn() {
 int TestHarness::RunFrames(int n, uint32_t limitMs) {
     const size_t goal = frameTicks.size() + static_cast<size_t>(n);
     const uint32_t start = platform.clock.now;
-    while (frameTicks.size() < goal && platform.clock.now - start < limitMs && Turn()) {
-    }
+    while (frameTicks.size() < goal && platform.clock.now - start < limitMs && Turn()) {}
     return static_cast<int>(frameTicks.size() - (goal - static_cast<size_t>(n)));
 }
 
 void TestHarness::RunFor(uint32_t ms) {
     const uint32_t start = platform.clock.now;
-    while (platform.clock.now - start < ms && Turn()) {
-    }
+    while (platform.clock.now - start < ms && Turn()) {}
 }
 
 void TestHarness::RunUntilIdle(int maxTurns) {
@@ -60,9 +58,7 @@ void TestHarness::RunUntilIdle(int maxTurns) {
     }
 }
 
-void TestHarness::MoveMouse(int x, int y, uint32_t flags) {
-    Post({plat::WM_MOUSEMOVE, flags, plat::MakeLParam(x, y)});
-}
+void TestHarness::MoveMouse(int x, int y, uint32_t flags) { Post({plat::WM_MOUSEMOVE, flags, plat::MakeLParam(x, y)}); }
 
 void TestHarness::Click(int x, int y) {
     Post({plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeLParam(x, y)});

@@ -45,8 +45,8 @@ TEST(Arcpack, PacksAFolderAsTheReaderExpects) {
     EXPECT_EQ(Member("system\\画像\\x.txt"), "kanji folder");
     EXPECT_EQ(Member("system\\empty.txt"), "");
     // Sounds are stored verbatim, by extension or by their content.
-    for (auto [path, want] : {std::pair<const char*, std::string>{"system\\sound\\a.wav", wav},
-                              {"system\\sound\\b.snd", sshd}}) {
+    for (auto [path, want] :
+         {std::pair<const char*, std::string>{"system\\sound\\a.wav", wav}, {"system\\sound\\b.snd", sshd}}) {
         int size = 0;
         FILE* f = GetArcFileSystem()->OpenRawFile(path, size);
         ASSERT_NE(f, nullptr) << path;
@@ -68,7 +68,8 @@ TEST(Arcpack, MergesFoldersAndRefusesANameTwice) {
     game.Write("a/setting.csv", "one");
     game.Write("a/window/a.scn", "layout");
     game.Write("b/window/a.png", "\x89PNG picture");
-    std::string cmd = std::string(ARCPACK_PATH) + " " + game.Host("system") + " " + game.Host("a") + " " + game.Host("b");
+    std::string cmd =
+        std::string(ARCPACK_PATH) + " " + game.Host("system") + " " + game.Host("a") + " " + game.Host("b");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(GetArcFileSystem()->Mount("system", "system"));
     EXPECT_EQ(Member("system\\setting.csv"), "one");
@@ -78,8 +79,8 @@ TEST(Arcpack, MergesFoldersAndRefusesANameTwice) {
 
     // The reader ignores letter case, so names differing only in case clash too.
     game.Write("c/WINDOW/A.PNG", "other");
-    std::string clash = std::string(ARCPACK_PATH) + " " + game.Host("x") + " " + game.Host("b") + " " + game.Host("c") +
-                        " 2>/dev/null";
+    std::string clash =
+        std::string(ARCPACK_PATH) + " " + game.Host("x") + " " + game.Host("b") + " " + game.Host("c") + " 2>/dev/null";
     EXPECT_NE(std::system(clash.c_str()), 0);
 }
 
@@ -90,7 +91,8 @@ TEST(Arcpack, TheDemoSystemArchiveHoldsTheDemoSystemFolder) {
     namespace fs = std::filesystem;
     // The written files and the generated ones.
     size_t files = 0;
-    for (const fs::path& source : {fs::path(PROJECT_SOURCE_DIR) / "demo" / "system", fs::path(DEMO_SYSTEM_GENERATED_DIR)}) {
+    for (const fs::path& source :
+         {fs::path(PROJECT_SOURCE_DIR) / "demo" / "system", fs::path(DEMO_SYSTEM_GENERATED_DIR)}) {
         for (const auto& e : fs::recursive_directory_iterator(source)) {
             if (!e.is_regular_file()) continue;
             ++files;

@@ -61,11 +61,13 @@ protected:
         platform.window.focused = true;
         folder.Write("system/config/bg.scn", ConfigPage());
         folder.Write("system/config/bg1.scn", "SIZE 800 600\n" + Item("ページ0", 10, 560, 60, 590));
-        folder.Write("system/config/thumb.png", testsupport::BuildPngRgba(20, 20, std::vector<uint32_t>(400, 0xFFFFFFFF)));
+        folder.Write("system/config/thumb.png",
+                     testsupport::BuildPngRgba(20, 20, std::vector<uint32_t>(400, 0xFFFFFFFF)));
         folder.Write("system/status/bg.scn", "SIZE 800 600\n" + Item("画像:route", 10, 10, 30, 30, "cells.png") +
                                                  Item("戻る", 600, 500, 700, 540) + Item("ページ1", 70, 560, 120, 590));
         folder.Write("system/status/bg1.scn", "SIZE 800 600\n" + Item("ページ0", 10, 560, 60, 590));
-        folder.Write("system/status/cells.png", testsupport::BuildPngRgba(60, 20, std::vector<uint32_t>(1200, 0xFFFF0000)));
+        folder.Write("system/status/cells.png",
+                     testsupport::BuildPngRgba(60, 20, std::vector<uint32_t>(1200, 0xFFFF0000)));
         ASSERT_TRUE(engine.CreateDisplay(&platform.window, true));
         engine.m_settings.m_header = {"項目", "パラメータ"};
         engine.m_systemVoiceClasses[0].m_strName = "葵";
@@ -148,9 +150,9 @@ TEST_F(ConfigScreen, SlidersFollowTheDragAndClampAtBothEnds) {
         int row, y, x;
         int expected;
     } cases[] = {
-        {CONFIG_SPED, 140, 250, 50},  {CONFIG_SPED, 140, 0, 0},     {CONFIG_SPED, 140, 799, 100},
-        {CONFIG_ATSP, 170, 250, 60},  {CONFIG_ATSP, 170, 0, 120},   {CONFIG_ATSP, 170, 799, 0},
-        {CONFIG_VOL0, 200, 250, 128}, {CONFIG_VOL0, 200, 0, 0},     {CONFIG_VOL0, 200, 799, 256},
+        {CONFIG_SPED, 140, 250, 50},  {CONFIG_SPED, 140, 0, 0},   {CONFIG_SPED, 140, 799, 100},
+        {CONFIG_ATSP, 170, 250, 60},  {CONFIG_ATSP, 170, 0, 120}, {CONFIG_ATSP, 170, 799, 0},
+        {CONFIG_VOL0, 200, 250, 128}, {CONFIG_VOL0, 200, 0, 0},   {CONFIG_VOL0, 200, 799, 256},
         {CONFIG_VOL1, 230, 390, 256}, {CONFIG_VOL2, 260, 110, 0},
     };
     for (const Case& c : cases) {
@@ -166,7 +168,8 @@ TEST_F(ConfigScreen, SlidersFollowTheDragAndClampAtBothEnds) {
 }
 
 TEST_F(ConfigScreen, AThumbAsWideAsItsTrackDividesNothing) {
-    folder.Write("system/config/thumb.png", testsupport::BuildPngRgba(300, 20, std::vector<uint32_t>(6000, 0xFFFFFFFF)));
+    folder.Write("system/config/thumb.png",
+                 testsupport::BuildPngRgba(300, 20, std::vector<uint32_t>(6000, 0xFFFFFFFF)));
     engine.OpenSystemScreen(4);
     engine.m_nConfig[CONFIG_VOL0] = 77;
     engine.OnLButtonDown(plat::MK_LBUTTON, 200, 200);
@@ -197,7 +200,7 @@ TEST_F(ConfigScreen, ArrowKeysWorkThroughTheMouse) {
     EXPECT_EQ(engine.m_nConfig[CONFIG_SKEF], 1);
     EXPECT_EQ(platform.cursor.x, 270);
     Key(plat::VK_UP);
-    Key(plat::VK_UP);  // wraps to the last row in the order
+    Key(plat::VK_UP);                   // wraps to the last row in the order
     EXPECT_EQ(platform.cursor.y, 520);  // 戻る
     // The speed buttons: Left from 37 goes to 低速.
     engine.m_nConfig[CONFIG_SPED] = 37;
@@ -246,9 +249,9 @@ TEST_F(ConfigScreen, ValuesOutOfRangeFromTheSystemFileAreNormalisedWhereUsed) {
     engine.m_nConfig[CONFIG_SYSV] = -3;
     engine.m_nConfig[CONFIG_VOL0] = 300;
     engine.MarkDirty(RECT{0, 0, 800, 600});
-    engine.Render(0, 0);  // draws without reading past a table
-    At(250, 80);          // effects row, label 1's centre
-    Key(plat::VK_DOWN);   // to the next row: its value label
+    engine.Render(0, 0);                          // draws without reading past a table
+    At(250, 80);                                  // effects row, label 1's centre
+    Key(plat::VK_DOWN);                           // to the next row: its value label
     EXPECT_EQ(engine.m_nConfig[CONFIG_SKEF], 7);  // stored as read
     engine.m_nConfig[CONFIG_SYSV] = 99;
     Click(150, 290);

@@ -19,8 +19,9 @@ class DemoInput : public testing::Test {
 protected:
     DemoInput() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoInput() override { plat::SetAudio(nullptr); }

@@ -22,8 +22,9 @@ class DemoMenu : public testing::Test {
 protected:
     DemoMenu() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(DEMO_GAME_DIR, folder.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            DEMO_GAME_DIR, folder.Path(),
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoMenu() override { plat::SetAudio(nullptr); }
@@ -231,7 +232,8 @@ TEST_F(DemoMenu, TheMenuRowsAreDrawnWithTheBarUnderTheCursor) {
 TEST_F(DemoMenu, GameEndYesFadesToBlackAndClosesTheWindowWithoutASecondQuestion) {
     Start();
     CEngine& e = E();
-    for (const char* event : {"right", "wait", "down", "down", "down", "enter", "wait", "wait", "up", "enter"}) Do(event);
+    for (const char* event : {"right", "wait", "down", "down", "down", "enter", "wait", "wait", "up", "enter"})
+        Do(event);
     ASSERT_EQ(e.m_pszPrompt, nullptr);
     ASSERT_EQ(e.m_nSystemScreen, 6);
     // The fade to black, by the frame, then the close.

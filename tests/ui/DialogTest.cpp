@@ -92,8 +92,14 @@ TEST(EditText, InsertsWholeCharactersWithinTheLimit) {
         {"a preset longer than the limit is kept", "あいうえお", 4, "か", "あいうえお"},
         {"control codes are refused", "", 8, "a\x08\tb\r\x1B", "ab"},
         {"a lone lead byte is refused", "", 8, "a\x82", "a"},
-        {"a lead byte without a trail byte is refused", "", 8, "\x82\x0A" "b", "b"},
-        {"bytes that are no character are refused", "", 8, "\x80\xA0\xFD" "c", "c"},
+        {"a lead byte without a trail byte is refused", "", 8,
+         "\x82\x0A"
+         "b",
+         "b"},
+        {"bytes that are no character are refused", "", 8,
+         "\x80\xA0\xFD"
+         "c",
+         "c"},
         {"half-width kana are characters", "", 8, "ｶﾅ", "ｶﾅ"},
     };
     for (const Case& c : cases) {
@@ -302,9 +308,8 @@ TEST_F(Dialogs, VoiceDialogChangesOnlyTheBitsOfItsRows) {
 
 TEST_F(Dialogs, FontListLeavesOutVerticalVariableAndBitmapFaces) {
     const std::string longName = "ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰ";  // 32 bytes
-    glyphs.faces = {{"@ＭＳ ゴシック", true, true},  {"ＭＳ ゴシック", true, true},
-                    {"Ｐゴシック", false, true},     {"Bitmap", true, false},
-                    {"ＭＳ 明朝", true, true},       {longName, true, true}};
+    glyphs.faces = {{"@ＭＳ ゴシック", true, true}, {"ＭＳ ゴシック", true, true}, {"Ｐゴシック", false, true},
+                    {"Bitmap", true, false},        {"ＭＳ 明朝", true, true},     {longName, true, true}};
     CFontSelectDialog dialog(&engine);
     dialog.m_strFaceName = "ＭＳ 明朝";
     std::vector<std::string> rows;

@@ -7,8 +7,8 @@
 #include "engine/Engine.h"
 #include "platform/Glyphs.h"
 #include "platform/TestPlatform.h"
-#include "script/Commands.h"
 #include "script/Attributes.h"
+#include "script/Commands.h"
 #include "script/LineItem.h"
 #include "support/SettingsGlobals.h"
 #include "ui/Dialogs.h"
@@ -29,7 +29,9 @@ protected:
         plat::SetGlyphs(nullptr);
         plat::Set(nullptr);
     }
-    void Setting(const std::string& item, const std::string& value) { engine.m_settings.m_rows.push_back({item, value}); }
+    void Setting(const std::string& item, const std::string& value) {
+        engine.m_settings.m_rows.push_back({item, value});
+    }
     void Key(uint32_t vk) { platform.events.Post({plat::WM_KEYDOWN, vk, 1}); }
 
     test::SettingsGlobals globals;

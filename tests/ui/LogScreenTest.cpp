@@ -26,8 +26,8 @@ constexpr int W = 800, H = 600;
 constexpr uint32_t kBlack = 0xFF000000, kRepeat = 0x4000;
 
 std::string Item(const std::string& name, int l, int t, int r, int b) {
-    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " +
-           std::to_string(r) + " " + std::to_string(b) + "\nCONTROL END\n";
+    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
+           " " + std::to_string(b) + "\nCONTROL END\n";
 }
 
 // Window type 0: five rows "ログ0".."ログ4" 60 high from y 100 (x 100-600)
@@ -131,8 +131,8 @@ TEST_F(Log, TheKeysMoveTheCursorAndTheFirstPageFollows) {
         int cursor, top;
     };
     const Step steps[] = {
-        {plat::VK_UP, 28, 25}, {plat::VK_UP, 27, 25}, {plat::VK_UP, 26, 25}, {plat::VK_UP, 25, 25},
-        {plat::VK_UP, 24, 24}, {plat::VK_DOWN, 25, 24}, {plat::VK_DOWN, 26, 24}, {plat::VK_DOWN, 27, 24},
+        {plat::VK_UP, 28, 25},   {plat::VK_UP, 27, 25},   {plat::VK_UP, 26, 25},   {plat::VK_UP, 25, 25},
+        {plat::VK_UP, 24, 24},   {plat::VK_DOWN, 25, 24}, {plat::VK_DOWN, 26, 24}, {plat::VK_DOWN, 27, 24},
         {plat::VK_DOWN, 28, 24}, {plat::VK_DOWN, 29, 25},
     };
     for (const Step& s : steps) {
@@ -207,8 +207,8 @@ TEST_P(LogBar, ArrowsPagesAndThumb) {
 }
 
 const BarCase kBar[] = {
-    {"UpArrow", 110, 9, false},     {"PageUp", 200, 6, false},     {"Thumb", 250, 10, true},
-    {"PageDown", 350, 14, false},   {"DownArrow", 490, 11, false}, {"ThumbBottomEdge", 299, 10, true},
+    {"UpArrow", 110, 9, false},        {"PageUp", 200, 6, false},     {"Thumb", 250, 10, true},
+    {"PageDown", 350, 14, false},      {"DownArrow", 490, 11, false}, {"ThumbBottomEdge", 299, 10, true},
     {"BelowTheThumb", 300, 14, false},
 };
 

@@ -24,8 +24,8 @@
 namespace {
 
 constexpr int W = 800, H = 600;
-constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
-                   kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
+constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
+                   kYellow = 0xFFFFFF00;
 constexpr uint32_t kRepeat = 0x4000;
 
 std::vector<uint8_t> Solid(int w, int h, uint32_t colour) {
@@ -67,10 +67,9 @@ protected:
         folder.Write("red.png", Solid(100, 40, kRed));
         folder.Write("yellow.png", Solid(100, 40, kYellow));
         folder.Write("rows.scn", Item("選択肢", "", 300, 200, 500, 416));
-        folder.Write("items.scn", Item("セーブ", "green.png", 100, 100, 200, 140) +
-                                      Item("ロード", "blue.png", 100, 150, 200, 190) +
-                                      Item("終了", "red.png", 300, 100, 400, 140) +
-                                      Item("ログ", "yellow.png", 150, 100, 250, 140));
+        folder.Write("items.scn",
+                     Item("セーブ", "green.png", 100, 100, 200, 140) + Item("ロード", "blue.png", 100, 150, 200, 190) +
+                         Item("終了", "red.png", 300, 100, 400, 140) + Item("ログ", "yellow.png", 150, 100, 250, 140));
         folder.Write("prompt.scn", Item("テキスト", "", 200, 250, 600, 290) + Item("選択肢", "", 300, 300, 500, 372) +
                                        Item("はい(選択)", "green.png", 250, 400, 350, 440) +
                                        Item("はい(非選択)", "blue.png", 250, 400, 350, 440) +
@@ -392,7 +391,7 @@ TEST_F(SystemScreen, PromptCursorFollowsRowsThenPicturesAndTheKeysStayInRange) {
 }
 
 TEST_F(SystemScreen, PromptClicksDecideOnTheCursorsOwnAnswer) {
-    OpenPromptScreen(6);  // the cursor on いいえ
+    OpenPromptScreen(6);                    // the cursor on いいえ
     engine.PromptLButtonDown(0, 260, 420);  // はい's picture, not the cursor's
     engine.PromptLButtonDown(0, 400, 310);  // row 0, not the cursor's
     EXPECT_STREQ(engine.m_pszPrompt, "終了しますか？");
@@ -434,8 +433,8 @@ TEST_F(SystemScreen, PromptWithoutRowsOrBoxesAnswersByKeys) {
 struct Answer {
     const char* name;
     int screen;
-    int cursor;      // 0 yes, 1 no
-    const char* how; // "enter", "escape", "right"
+    int cursor;       // 0 yes, 1 no
+    const char* how;  // "enter", "escape", "right"
     int screenAfter;
 };
 
