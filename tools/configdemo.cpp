@@ -142,12 +142,14 @@ public:
         m_bg.Paint(RoundFrame(a.l - 2, a.t - 2, a.r + 2, a.b + 2, 6, 1.0), kFaint, 140);
         m_items.push_back({name, a, image});
     }
-    // The page bar: the back button and a button per page.
-    void Bar(int pages) {
+    // The page bar: a button per page (the page's own one marked) and the
+    // back button.
+    void Bar(int pages, int current) {
         for (int k = 0; k < pages; ++k) {
             const std::string text = "ページ" + std::to_string(k + 1);
-            Label(("ページ" + std::to_string(k)).c_str(), {40 + k * 130, kBarTop, 160 + k * 130, kBarBottom},
-                  text.c_str());
+            const Area a{40 + k * 130, kBarTop, 160 + k * 130, kBarBottom};
+            Label(("ページ" + std::to_string(k)).c_str(), a, text.c_str());
+            if (k == current) m_bg.Paint(Rect(a.l + 12, a.b - 5, a.r - 12, a.b - 3), kLamp, 220);
         }
         Label("戻る", {640, kBarTop, 760, kBarBottom}, "戻る");
     }
@@ -234,17 +236,19 @@ void ConfigPage0(Page& p) {
     p.Title(y, "案内の声");
     p.Cells("システムボイス", {kControlX, y, kControlX + kCellW, y + kRowHeight}, "sysvoice.png");
     p.Text(kControlX + kCellW + 12, y + (kRowHeight - 16) / 2.0, "クリックで次の人");
+    // Reset sits on the right, out of the keys' way (it is not a row); the
+    // dialog buttons are rows and come after the settings, along the bottom.
+    p.Label("初期化", {kButtonLeft, RowY(0), kButtonRight, RowY(0) + kRowHeight}, "初期設定に戻す");
     const struct {
         const char* name;
         const char* text;
-    } buttons[] = {
-        {"名前入力", "名前"}, {"ボイス分類", "声の選択"}, {"フォント", "書体"}, {"初期化", "初期設定に戻す"}};
-    int top = RowY(0);
+    } buttons[] = {{"名前入力", "名前"}, {"ボイス分類", "声の選択"}, {"フォント", "書体"}};
+    int left = 320;
     for (const auto& b : buttons) {
-        p.Label(b.name, {kButtonLeft, top, kButtonRight, top + kRowHeight}, b.text);
-        top += 44;
+        p.Label(b.name, {left, kBarTop, left + 96, kBarBottom}, b.text);
+        left += 104;
     }
-    p.Bar(2);
+    p.Bar(2, 0);
 }
 
 // Page 2: the speakers of the voices, and the script's switches.
@@ -259,6 +263,7 @@ void ConfigPage1(Page& p) {
         // On first: Left turns a speaker on, Right off.
         ChoiceRow(p, y, 140, {{("ボイス" + n + "ON").c_str(), "聞く"}, {("ボイス" + n + "OFF").c_str(), "聞かない"}});
     }
+    p.Text(kControlX, RowY(row) + 4, "声を聞いた人から切り替えられます");
     ++row;
     for (int k = 0; k < 4; ++k) {
         const int y = RowY(row++);
@@ -266,7 +271,7 @@ void ConfigPage1(Page& p) {
         p.Title(y, ("スクリプトスイッチ" + n).c_str());
         ChoiceRow(p, y, 140, {{("スイッチ" + n + "OFF").c_str(), "OFF"}, {("スイッチ" + n + "ON").c_str(), "ON"}});
     }
-    p.Bar(2);
+    p.Bar(2, 1);
 }
 
 // The status pages: each item "画像:<expression>" shows the cell its value chooses.
@@ -325,10 +330,10 @@ int main(int argc, char** argv) {
     StatusRow(status0, 1, "小夜", "met", "met.png");
     StatusRow(status0, 2, "扉を叩いた回数", "knock", "knock.png");
     StatusRow(status0, 3, "調べられる回数", "AP", "ap.png");
-    status0.Bar(2);
+    status0.Bar(2, 0);
     Page status1(big, small, "ステータス　記録", "status", "1");
     StatusRow(status1, 0, "結末", "CLEAR_COUNT>0", "clear.png");
-    status1.Bar(2);
+    status1.Bar(2, 1);
 
     bool ok = config0.Write(
                   out, "コンフィグ画面の一頁目：画面、文字、音量、スキップ、案内の声、ボタン（configdemo が書く）") &&

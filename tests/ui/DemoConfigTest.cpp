@@ -197,3 +197,20 @@ TEST_F(DemoConfig, SettingsChangedOnTheScreenComeBackAfterARestart) {
     Quit();
     EXPECT_EQ(SystemFile(), first);
 }
+
+TEST_F(DemoConfig, TheOtherSystemVoiceSpeakerHasHerVoices) {
+    Start();
+    OpenConfig();
+    ClickItem("システムボイス");
+    ASSERT_EQ(E().m_nConfig[CONFIG_SYSV], 1);
+    Keys({plat::VK_ESCAPE});
+    Wait();
+    Quit();
+    // From the logos, whose first one speaks, to the title.
+    std::filesystem::remove(folder.Path() + "/system_extension.dat");
+    h = std::make_unique<TestHarness>();
+    ASSERT_TRUE(h->Start(folder.Path()));
+    h->RunFor(4000);
+    EXPECT_EQ(E().m_nConfig[CONFIG_SYSV], 1);
+    EXPECT_FALSE(SaysCannotOpen());
+}
