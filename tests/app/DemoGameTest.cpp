@@ -94,7 +94,7 @@ TEST_F(DemoGame, StartsWithoutAMessageAndPlaysTheTheme) {
         {e.m_pWindowLayout.get(), "顔"},
         {e.m_pWindowLayout.get(), "顔2"},
         {e.m_pWindowLayout.get(), "オート（有効・選択）"},
-        {e.m_pMenuLayout.get(), "選択肢"},
+        {e.m_pMenuLayout.get(), "ステータス"},
         {e.m_pPromptLayout.get(), "テキスト"},
         {e.m_pPromptLayout.get(), "はい(選択)"},
         {e.m_pPromptLayout.get(), "いいえ(非選択)"},
