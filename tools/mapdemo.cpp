@@ -40,8 +40,18 @@ const Room kRooms[] = {
 
 constexpr Rgb kInk{200, 190, 160}, kGold{240, 210, 130}, kDark{14, 16, 30}, kMist{176, 184, 214};
 
+// The quick buttons' places (hall_*.scn): their pictures show only under the
+// mouse, so the floor keeps a faint mark of each where it can be found.
+void QuickMarks(Canvas& c, TextPen& labels) {
+    const std::pair<int, const char*> marks[] = {{40, "Qセーブ"}, {150, "Qロード"}};
+    for (const auto& [x, label] : marks) {
+        c.Paint(RoundFrame(x + 0.5, 552.5, x + 99.5, 579.5, 8, 1.5), kInk, 90);
+        labels.DrawCentred(c, x + 50, (552 + 580 - labels.Em()) / 2.0 - 1, label, kInk, 90);
+    }
+}
+
 // The floor plan under a light: walls, doors, the garden's paths.
-Canvas Floor(Rgb light, TextPen& pen) {
+Canvas Floor(Rgb light, TextPen& pen, TextPen& labels) {
     Canvas c(kW, kH);
     c.Shade(
         Rect(0, 0, kW, kH), [&](double, double y) { return Mix(kDark, light, 0.25 + 0.25 * y / kH); }, 255,
@@ -57,6 +67,7 @@ Canvas Floor(Rgb light, TextPen& pen) {
     c.Paint(Rect(296, 220, 304, 270), kDark);
     c.Paint(Rect(496, 220, 504, 270), kDark);
     c.Paint(Rect(375, 396, 425, 424), Mix({90, 80, 60}, light, 0.3));
+    QuickMarks(c, labels);
     return c;
 }
 
@@ -161,7 +172,8 @@ int main(int argc, char** argv) {
     };
     std::vector<Output> outputs;
     const Rgb lights[4] = {{200, 190, 170}, {230, 230, 220}, {230, 140, 80}, {50, 60, 120}};
-    for (int i = 0; i < 4; ++i) outputs.push_back({"floor" + std::to_string(i) + ".png", Floor(lights[i], names)});
+    for (int i = 0; i < 4; ++i)
+        outputs.push_back({"floor" + std::to_string(i) + ".png", Floor(lights[i], names, labels)});
     outputs.push_back({"hilite.png", Sheet([](Canvas& c, const Room& r) {
                            c.Paint(RoundFrame(r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1, 6, 5), kGold, 230);
                        })});
