@@ -255,6 +255,46 @@ TEST_F(Galleries, AlbumBadInput) {
     EXPECT_NE(dynamic_cast<CTitleScreen*>(E().m_pScreen.get()), nullptr);
 }
 
+// The category tabs (カテゴリ0 at (120, 80)-(260, 116), カテゴリ1 at
+// (270, 80)-(410, 116)) by click and by PageUp / PageDown.
+TEST_F(Galleries, AlbumCategoriesByClickAndKey) {
+    Start();
+    auto* album = Open<CAlbumScreen>();
+    struct Case {
+        const char* what;
+        uint32_t key;  // 0: a click at x, y
+        int x, y;
+        int category;
+        const char* se;
+    };
+    const Case cases[] = {
+        {"the other tab", 0, 300, 100, 1, "ページSE"},
+        {"the same tab: page 0, cursor 0, silently", 0, 300, 100, 1, ""},
+        {"PageDown to a category without a tab", plat::VK_NEXT, 0, 0, 1, ""},
+        {"PageUp", plat::VK_PRIOR, 0, 0, 0, "ページSE"},
+        {"PageUp below 0", plat::VK_PRIOR, 0, 0, 0, ""},
+        {"PageDown", plat::VK_NEXT, 0, 0, 1, "ページSE"},
+        {"the first tab", 0, 130, 90, 0, "ページSE"},
+    };
+    for (const Case& c : cases) {
+        album->m_nCursor = 1;
+        E().m_strLastSystemSE.clear();
+        if (c.key) {
+            h.Key(c.key);
+        } else {
+            h.MoveMouse(c.x, c.y);
+            h.Click(c.x, c.y);
+        }
+        Frames(1);
+        EXPECT_EQ(album->m_nCategory, c.category) << c.what;
+        EXPECT_EQ(E().m_strLastSystemSE, c.se) << c.what;
+        if (!c.key || *c.se) {
+            EXPECT_EQ(album->m_nCursor, 0) << c.what;
+            EXPECT_EQ(album->m_nPage, 0) << c.what;
+        }
+    }
+}
+
 // ---- music room ----
 // The demo's list: three tracks; the list item is five rows of the 24-pixel
 // font at (400, 130)-(760, 250); thumbnails 0-2.

@@ -90,10 +90,11 @@ TEST_F(Title, ItemsAndWebAddresses) {
         const char* se;         // the last system sound ("" none)
         const char* requested;  // the address asked for (nullptr: none)
         bool opened;
+        int screen = 0;  // the system screen opened over the title
     };
     const Case cases[] = {
-        {TITLE_CONTINUE, 1, "決定SE", nullptr, false},
-        {TITLE_CONFIG, 1, "決定SE", nullptr, false},
+        {TITLE_CONTINUE, 1, "決定SE", nullptr, false, 3},
+        {TITLE_CONFIG, 1, "決定SE", nullptr, false, 4},
         {TITLE_EXTRAS, 1, "決定SE", nullptr, false},  // to the extras page
         {TITLE_WEB, 1, "", "https://example.org/", true},
         {TITLE_WEB + 1, 1, "", "file:///etc/passwd", false},
@@ -137,6 +138,7 @@ TEST_F(Title, ItemsAndWebAddresses) {
             EXPECT_EQ(h.platform.urls.requests.size(), requests);
         }
         EXPECT_EQ(h.platform.urls.opened.size(), opened + (c.opened ? 1 : 0));
+        EXPECT_EQ(E().m_nSystemScreen, c.screen);
     }
     // Keys: Down from no selection takes the first item in reading order,
     // Up from it wraps to the last; Enter with none does nothing.
@@ -160,6 +162,50 @@ TEST_F(Title, ItemsAndWebAddresses) {
     h.RunFrames(1);
     EXPECT_EQ(Screen()->m_nState, 1);
     EXPECT_EQ(E().m_strLastSystemSE, "決定SE");
+    EXPECT_EQ(E().m_nSystemScreen, 6);
+}
+
+// With "姓名入力" on, "スタート" asks the hero's names first: cancelled, the
+// title stays in its menu with its music; given, the new game begins.
+TEST_F(Title, StartAsksTheHerosNames) {
+    Extend("姓名入力,あり\r\n", {{"system\\title\\bg.scn", AllItemsLayout()}});
+    Start();
+    ASSERT_NE(NewTitle(), nullptr);
+    const std::string music = E().m_mapLoopFiles[kSoundChannelMusic];
+    ASSERT_FALSE(music.empty());
+    const int y = 100 + TITLE_START * 20 + 10;
+    h.MoveMouse(200, y);
+    h.RunFrames(1);
+    bool asked = false;
+    h.platform.events.onStarve = [&] {
+        if (asked) return;
+        asked = true;
+        h.Key(plat::VK_ESCAPE);
+    };
+    h.Click(200, y);
+    h.RunFrames(2);
+    EXPECT_TRUE(asked) << "the names were asked";
+    EXPECT_EQ(Screen()->m_nState, 1);
+    EXPECT_EQ(E().m_mapLoopFiles[kSoundChannelMusic], music);
+    EXPECT_EQ(E().m_strHeroSurname, "");
+    // Both names given (here from the string variables the dialog starts
+    // from): Return takes them and the title fades out into the story.
+    E().m_mapStrVars["主人公の苗字"] = "霧島";
+    E().m_mapStrVars["主人公の名前"] = "葵";
+    asked = false;
+    h.platform.events.onStarve = [&] {
+        if (asked) return;
+        asked = true;
+        h.Key(plat::VK_RETURN);
+    };
+    h.Click(200, y);
+    h.RunFrames(2);
+    h.platform.events.onStarve = nullptr;
+    EXPECT_TRUE(asked);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->m_nState, 2);
+    EXPECT_EQ(E().m_strHeroSurname, "霧島");
+    EXPECT_EQ(E().m_strHeroGivenName, "葵");
 }
 
 TEST_F(Title, VoiceRowsAndTheirBits) {
