@@ -535,6 +535,29 @@ TEST_F(Galleries, FlashbackEmptyCategory) {
     EXPECT_EQ(E().m_nMode, MODE_TITLE) << "no replay";
 }
 
+// A replay whose script cannot be read says so and ends at once, as a script
+// end would: the gallery comes back on the same entry, still in replay.
+TEST_F(Galleries, FlashbackReplayOfAMissingScript) {
+    Start();
+    SetRow(LIST_FLASHBACK, 1, {"0", "system\\flashback\\thumb_02.png", "scenario\\gone.adv"});
+    Unlock(LIST_FLASHBACK, 1, 1);
+    g_nFlashbackCategory = g_nFlashbackPage = g_nFlashbackCursor = 0;
+    Open<CFlashbackScreen>(true);
+    h.Key(plat::VK_RIGHT);
+    h.Key(plat::VK_RETURN);
+    Frames(2);
+    ASSERT_EQ(g_nFlashbackCursor, 1);
+    Frames(g_nFadeFrames + 2);
+    EXPECT_EQ(LastMessage(), "scenario\\gone.adv スクリプトファイルが開けません");
+    auto* gallery = dynamic_cast<CFlashbackScreen*>(E().m_pScreen.get());
+    ASSERT_NE(gallery, nullptr) << "back in the gallery";
+    EXPECT_EQ(g_nFlashbackCursor, 1);
+    EXPECT_EQ(g_nTitleReturn, -1);
+    EXPECT_TRUE(E().m_bReplay);
+    Frames(g_nFadeFrames + 2);
+    EXPECT_EQ(gallery->State(), CFlashbackScreen::ACTIVE);
+}
+
 // Without their layouts the galleries report the file, have one thumbnail
 // position without a rectangle (none in the music room) and no buttons; keys,
 // clicks and drawing do no harm and cancel still goes back to the title.
