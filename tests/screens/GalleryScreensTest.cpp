@@ -493,6 +493,33 @@ TEST_F(Galleries, MusicWithoutThumbnails) {
     EXPECT_EQ(music->m_nTopRow, 15);
 }
 
+// A click on "ページ0" (a layout item the demo's room has not) reloads the
+// current page's thumbnails: a thumbnail file changed meanwhile shows.
+TEST_F(Galleries, MusicPageItemReloadsTheCurrentPage) {
+    std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/demo/system/music/bg.scn", std::ios::binary);
+    const std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CArcWriter arc;
+    ASSERT_TRUE(arc.Add("system\\music\\bg.scn", demo + "CONTROL\nNAME ページ0\nPOS 40 400 100 430\nCONTROL END\n"));
+    ASSERT_TRUE(arc.WriteHostFile(folder.Path() + "/system_extension.dat"));
+    auto thumb = [&](uint32_t colour) {
+        folder.Write("thumbs/t.png", testsupport::BuildPngRgba(160, 120, std::vector<uint32_t>(160u * 120u, colour)));
+    };
+    thumb(0xFFFF0000u);
+    Start();
+    SetRow(LIST_MUSIC, 0, {"bgm\\kiri_theme.ogg", "霧の館", "", "thumbs\\t.png"});
+    Unlock(LIST_MUSIC, 0, -1);
+    Open<CMusicScreen>();
+    h.MoveMouse(70, 415);
+    Frames(1);
+    EXPECT_EQ(h.platform.window.Pixel(120, 190), 0xFFFF0000u);
+    thumb(0xFF0000FFu);
+    Frames(1);
+    EXPECT_EQ(h.platform.window.Pixel(120, 190), 0xFFFF0000u) << "loaded once per page";
+    h.Click(70, 415);
+    Frames(1);
+    EXPECT_EQ(h.platform.window.Pixel(120, 190), 0xFF0000FFu) << "reloaded by its page item";
+}
+
 // ---- scene replay ----
 // The demo's list: category 0 the story and the hall, category 1 the study;
 // 2 x 2 thumbnails.
