@@ -1,6 +1,8 @@
-// The log screen in the whole program, on the demo game: the wheel opens the
-// log at a click wait, a voiced page replays its voice and Down on the
-// newest page closes the log.
+// The save, load and log screens in the whole program, on the demo game:
+// from the menu the game is saved into slot 3 (the slot then shows its
+// thumbnail), the program quits and starts again, slot 3 is loaded and the
+// game resumes on the same page; the wheel opens the log at a click wait, a
+// voiced page replays its voice and Down on the newest page closes the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,20 +18,21 @@
 
 namespace {
 
-class DemoLog : public testing::Test {
+class DemoSaveLog : public testing::Test {
 protected:
-    DemoLog() {
+    DemoSaveLog() {
         plat::SetAudio(&audio);
         std::filesystem::copy(
             DEMO_GAME_DIR, folder.Path(),
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
-    ~DemoLog() override { plat::SetAudio(nullptr); }
+    ~DemoSaveLog() override { plat::SetAudio(nullptr); }
 
     // A new run of the program on the folder, started as a game and waiting
     // at its first click wait with the window open.
     void Start() {
+        h.reset();  // the run before has ended and let its window go
         h = std::make_unique<TestHarness>();
         ASSERT_TRUE(h->Start(folder.Path()));
         ASSERT_TRUE(h->Turn());
@@ -77,7 +80,67 @@ protected:
     std::unique_ptr<TestHarness> h;
 };
 
-TEST_F(DemoLog, TheWheelOpensTheLogAVoiceReplaysAndDownClosesIt) {
+TEST_F(DemoSaveLog, SaveIntoSlotThreeQuitStartAgainLoadItAndResumeOnTheSamePage) {
+    Start();
+    // Two pages on, so that the saved page is not the first one.
+    for (int i = 0; i < 2; ++i) {
+        Key(plat::VK_RETURN);
+        ASSERT_TRUE(RunToClickWait());
+    }
+    const std::string page = PageText();
+    const std::string script = E().m_strScript;
+    const int row = E().m_nPos;
+    const std::string speaker = E().m_strSpeakerName;
+    ASSERT_FALSE(page.empty());
+
+    MenuRow(0);
+    ASSERT_EQ(E().m_nSystemScreen, 2);
+    while (E().m_nSlotCursor < 3) Key(plat::VK_DOWN);
+    ASSERT_EQ(E().m_nSlotCursor, 3);
+    Key(plat::VK_RETURN);
+    AnswerYes();
+    EXPECT_EQ(E().m_nSystemScreen, 2) << "the save screen stays open";
+    ASSERT_TRUE(std::filesystem::exists(folder.Host("save/save3.dat")));
+    EXPECT_TRUE(E().m_pSlotTable[3].bValid);
+    EXPECT_EQ(E().m_nNewestSlot, 3);
+    // The slot shows its thumbnail at once (once the prompt's box has gone).
+    h->RunFrames(g_nWindowFadeFrames + 1);
+    const RECT thumb = E().m_pSystemLayout->GetItemRect("サムネイル");
+    ASSERT_TRUE(E().m_pSlotTable[3].pThumbnail);
+    const uint32_t shown = h->platform.window.Pixel(thumb.left + 60, thumb.top + 60);
+    EXPECT_EQ(shown, E().m_pSlotTable[3].pThumbnail->PixelAt(60, 60) | 0xFF000000u) << h->DumpWindowImage("save-slot3");
+
+    // Back to the game and out of the program.
+    Key(plat::VK_ESCAPE, g_nDialogFadeFrames + 1);
+    ASSERT_EQ(E().m_nSystemScreen, 0);
+    MenuRow(3);
+    AnswerYes();
+    h->RunFrames(g_nDialogFadeFrames + 5);
+    ASSERT_FALSE(h->Running());
+
+    // Again: the load screen opens on slot 3, the last one saved.
+    Start();
+    ASSERT_NE(PageText(), page);
+    MenuRow(1);
+    ASSERT_EQ(E().m_nSystemScreen, 3);
+    EXPECT_EQ(E().m_nSlotCursor, 3);
+    ASSERT_TRUE(E().m_pSlotTable[3].bValid);
+    Key(plat::VK_RETURN);
+    AnswerYes();
+    EXPECT_EQ(E().m_nSystemScreen, 0);
+    h->RunFrames(g_nDialogFadeFrames + 2);
+    EXPECT_EQ(E().m_strScript, script);
+    EXPECT_EQ(E().m_nPos, row);
+    EXPECT_EQ(PageText(), page);
+    EXPECT_EQ(E().m_strSpeakerName, speaker);
+    EXPECT_TRUE(E().m_nMode == MODE_CLICK_LINE || E().m_nMode == MODE_CLICK_PAGE);
+    // And the story goes on from there.
+    Key(plat::VK_RETURN);
+    ASSERT_TRUE(RunToClickWait());
+    EXPECT_NE(PageText(), page);
+}
+
+TEST_F(DemoSaveLog, TheWheelOpensTheLogAVoiceReplaysAndDownClosesIt) {
     Start();
     // On to the page after 小夜's voiced greeting.
     for (int i = 0; i < 40 && h->Running(); ++i) {
