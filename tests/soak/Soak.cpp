@@ -113,6 +113,7 @@ public:
 
     bool Start() {
         m_h = std::make_unique<TestHarness>();
+        m_h->platform.KeepRecords(false);  // the backend's records of every call are no part of the program
         if (!m_h->Start(m_game) || !m_h->Turn()) return false;
         ++m_starts;
         m_where.clear();
@@ -255,19 +256,9 @@ private:
         (void)e;
     }
 
-    // What the test backend records of every call is the backend's, not the
-    // program's: it is let go so that only the program's memory counts.
-    void Forget() {
-        plat::TestPlatform& p = m_h->platform;
-        p.calls.clear();
-        p.clock.sleeps.clear();
-        p.window.copies.clear();
-        p.events.delivered.clear();
-        p.messageBox.shown.clear();
-        p.urls.requests.clear();
-        p.urls.opened.clear();
-        m_h->frameTicks.clear();
-    }
+    // The frames the harness counts are the harness's, not the program's:
+    // they are let go so that only the program's memory counts.
+    void Forget() { m_h->frameTicks.clear(); }
 
     std::string m_game;
     Random m_random;
