@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "media/Animation.h"
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "support/DemoStory.h"
@@ -138,6 +141,89 @@ TEST_F(DemoSaveLog, SaveIntoSlotThreeQuitStartAgainLoadItAndResumeOnTheSamePage)
     Key(plat::VK_RETURN);
     ASSERT_TRUE(RunToClickWait());
     EXPECT_NE(PageText(), page);
+}
+
+// What a quick save must bring back: the place in the script, the page and
+// its speaker, the layers' pictures, the looping music at its volume and the
+// game's variables.
+struct GameState {
+    std::string script, page, speaker;
+    int row = 0;
+    std::vector<std::string> pictures;
+    std::map<int, std::string> music;
+    int musicVolume = 0;
+    std::map<std::string, int> variables;
+    bool operator==(const GameState&) const = default;
+};
+
+TEST_F(DemoSaveLog, QuickSaveAndQuickLoadByKeysAndButtonsKeepTheGame) {
+    Start();
+    auto state = [&] {
+        GameState g;
+        g.script = E().m_strScript;
+        g.page = PageText();
+        g.speaker = E().m_strSpeakerName;
+        g.row = E().m_nPos;
+        for (const auto& layer : E().m_ppLayerAnim) g.pictures.push_back(layer ? layer->m_strAnmPath : "");
+        g.music = E().m_mapLoopFiles;
+        g.musicVolume = E().m_channels[1].m_nTargetVolume;
+        for (const auto& [name, v] : E().m_mapIntVars)
+            if (!v.m_bShared) g.variables[name] = v.m_nValue;
+        return g;
+    };
+    auto windowButton = [&](const char* item) {
+        const RECT r = E().m_pWindowLayout->GetItemRect(item);
+        ASSERT_FALSE(r.IsEmpty()) << item;
+        h->Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        h->RunFrames(1);
+    };
+    auto onward = [&](int pages) {
+        for (int i = 0; i < pages; ++i) {
+            Key(plat::VK_RETURN);
+            ASSERT_TRUE(RunToClickWait());
+        }
+    };
+    // On to the page where 葵 stands in front of the house, the music playing.
+    for (int i = 0; i < 40 && !E().m_ppLayerAnim[1]; ++i) onward(1);
+    ASSERT_TRUE(E().m_ppLayerAnim[1]) << "a character on the screen";
+    ASSERT_FALSE(E().m_mapLoopFiles.empty()) << "music playing";
+    h->RunFrames(g_nWindowFadeFrames + 1);
+
+    struct Road {
+        const char* name;
+        bool saveByKey, loadByKey;
+    };
+    for (const Road road : {Road{"key S, button", true, false}, Road{"button, key L", false, true}}) {
+        SCOPED_TRACE(road.name);
+        const GameState saved = state();
+        if (road.saveByKey)
+            Key('S');
+        else
+            windowButton("クイックセーブ");
+        AnswerYes();
+        h->RunFrames(g_nWindowFadeFrames + 1);
+        ASSERT_TRUE(std::filesystem::exists(folder.Host("save/qsave.dat")));
+        EXPECT_TRUE(state() == saved) << "saving changes nothing";
+        onward(1);
+        ASSERT_FALSE(state() == saved);
+        if (road.loadByKey)
+            Key('L');
+        else
+            windowButton("クイックロード");
+        AnswerYes();
+        h->RunFrames(g_nDialogFadeFrames + 2);
+        const GameState loaded = state();
+        EXPECT_EQ(loaded.script, saved.script);
+        EXPECT_EQ(loaded.row, saved.row);
+        EXPECT_EQ(loaded.page, saved.page);
+        EXPECT_EQ(loaded.speaker, saved.speaker);
+        EXPECT_EQ(loaded.pictures, saved.pictures);
+        EXPECT_EQ(loaded.music, saved.music);
+        EXPECT_EQ(loaded.musicVolume, saved.musicVolume);
+        EXPECT_EQ(loaded.variables, saved.variables);
+        EXPECT_TRUE(E().m_nMode == MODE_CLICK_LINE || E().m_nMode == MODE_CLICK_PAGE);
+        EXPECT_TRUE(E().IsSoundPlaying(1)) << "the music plays on";
+    }
 }
 
 TEST_F(DemoSaveLog, TheWheelOpensTheLogAVoiceReplaysAndDownClosesIt) {
