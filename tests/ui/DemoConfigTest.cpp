@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/Settings.h"
+#include "engine/Sound.h"
 #include "media/SceneLayout.h"
+#include "media/sound/SoundBuffer.h"
 #include "platform/Audio.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
@@ -165,6 +167,14 @@ TEST_F(DemoConfig, SettingsChangedOnTheScreenComeBackAfterARestart) {
     h->MoveMouse(x, (bgm.top + bgm.bottom) / 2);
     h->Click(x, (bgm.top + bgm.bottom) / 2);
     h->RunFrames(1);
+    // The music playing since the start is heard at the new volume at once.
+    {
+        SOUND_CHANNEL& music = E().m_channels[kSoundChannelMusic];
+        ASSERT_TRUE(music.m_pStream);
+        const std::vector<int32_t> volumes = plat::TestAudio::Volumes(music.m_pStream->GetBuffer(0));
+        ASSERT_FALSE(volumes.empty());
+        EXPECT_EQ(volumes.back(), ChannelVolumeToDevice(E().m_nConfig[CONFIG_VOL0], music.m_nVolume));
+    }
     Keys({plat::VK_NEXT});
     ClickItem("ボイス2OFF");
     ClickItem("スイッチ1ON");
