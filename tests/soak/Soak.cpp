@@ -11,7 +11,7 @@
 // intervals (all must stay flat once every screen has been seen), then the
 // screens visited with the frames spent in each.
 //
-//   build/tests/soak [FRAMES] [GAME_FOLDER] [SEED]   (default 1000000, the demo, 1)
+//   build/tests/soak [FRAMES] [GAME_FOLDER] [SEED]   (default 1000000, the demo, 1; "" is the demo)
 #include <cxxabi.h>
 #include <dirent.h>
 #include <malloc.h>
@@ -272,12 +272,18 @@ private:
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const std::string source = argc > 2 ? argv[2] : DEMO_GAME_DIR;
+    const std::string source = argc > 2 && *argv[2] ? argv[2] : DEMO_GAME_DIR;
     const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
     // A copy of the game, so that its saves and system file are the soak's own.
     TempGameFolder folder;
+    std::error_code ec;
     std::filesystem::copy(source, folder.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    if (ec) {
+        std::fprintf(stderr, "%s: cannot be copied (%s)\n", source.c_str(), ec.message().c_str());
+        return 1;
+    }
     plat::TestAudio audio;
     plat::SetAudio(&audio);
     int status = 0;
