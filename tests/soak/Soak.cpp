@@ -29,6 +29,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "screens/TitleScreen.h"
+#include "support/DemoCopy.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -276,8 +277,7 @@ int main(int argc, char** argv) {
     const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
     // A copy of the game, so that its saves and system file are the soak's own.
     TempGameFolder folder;
-    std::filesystem::copy(source, folder.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    testsupport::CopyDemoGame(folder.Path(), source);
     plat::TestAudio audio;
     plat::SetAudio(&audio);
     int status = 0;
