@@ -29,6 +29,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "screens/TitleScreen.h"
+#include "support/DemoCopy.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -276,12 +277,10 @@ int main(int argc, char** argv) {
     const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
     // A copy of the game, so that its saves and system file are the soak's own.
     TempGameFolder folder;
-    std::error_code ec;
-    std::filesystem::copy(source, folder.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
-                          ec);
-    if (ec) {
-        std::fprintf(stderr, "%s: cannot be copied (%s)\n", source.c_str(), ec.message().c_str());
+    try {
+        testsupport::CopyDemoGame(folder.Path(), source);
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::fprintf(stderr, "%s: cannot be copied (%s)\n", source.c_str(), error.what());
         return 1;
     }
     plat::TestAudio audio;
