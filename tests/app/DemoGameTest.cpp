@@ -13,6 +13,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "platform/TextCodec.h"
+#include "support/DemoCopy.h"
 #include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -23,9 +24,7 @@ class DemoGame : public testing::Test {
 protected:
     DemoGame() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoGame() override { plat::SetAudio(nullptr); }

@@ -18,6 +18,7 @@
 #include "media/SceneLayout.h"
 #include "media/sound/SoundBuffer.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
 #include "support/DemoMenu.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
@@ -30,9 +31,7 @@ class DemoConfig : public testing::Test {
 protected:
     DemoConfig() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());
     }
     ~DemoConfig() override { plat::SetAudio(nullptr); }

@@ -14,6 +14,7 @@
 #include "media/Animation.h"
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
 #include "support/DemoMenu.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
@@ -26,9 +27,7 @@ class DemoSaveLog : public testing::Test {
 protected:
     DemoSaveLog() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoSaveLog() override { plat::SetAudio(nullptr); }
