@@ -25,8 +25,6 @@ int g_nWheelRemainder = 0;
 // Arrow keys move the mouse of the click-region and map modes this far.
 constexpr int kKeyMouseStep = 16;
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 bool IsRepeated(uint32_t flags) { return (flags & 0x4000) != 0; }
 
 bool IsDecideKey(uint32_t key) { return key == plat::VK_RETURN || key == plat::VK_SPACE; }
@@ -58,8 +56,8 @@ int ChoiceAt(const CEngine& e, int x, int y) {
     int hover = ui::CentredRowAt(ItemRect(e.m_pChoiceLayout, "選択肢"), ChoiceRowCount(e), e.m_nLinePitch, x, y);
     int i = 0;
     for (const CChoiceItem& choice : e.m_choices) {
-        if (Contains(ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(i)), x, y)) hover = i;
-        if (Contains(ItemRect(e.m_pChoiceLayout, ChoiceTextItem(choice)), x, y)) hover = i;
+        if (ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(i)).Contains(x, y)) hover = i;
+        if (ItemRect(e.m_pChoiceLayout, ChoiceTextItem(choice)).Contains(x, y)) hover = i;
         ++i;
     }
     return hover;
@@ -70,14 +68,14 @@ bool IsOnChoice(const CEngine& e, int h, int x, int y) {
     if (h < 0 || h >= static_cast<int>(e.m_choices.size())) return false;
     const RECT rows = ItemRect(e.m_pChoiceLayout, "選択肢");
     if (ui::CentredRowAt(rows, ChoiceRowCount(e), e.m_nLinePitch, x, y) == h) return true;
-    if (Contains(ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(h)), x, y)) return true;
-    return Contains(ItemRect(e.m_pChoiceLayout, ChoiceTextItem(*std::next(e.m_choices.begin(), h))), x, y);
+    if (ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(h)).Contains(x, y)) return true;
+    return ItemRect(e.m_pChoiceLayout, ChoiceTextItem(*std::next(e.m_choices.begin(), h))).Contains(x, y);
 }
 
 bool LayoutHasItemAt(const CSceneLayout* layout, int x, int y) {
     if (!layout) return false;
     for (int i = 0; i < layout->GetItemCount(); ++i)
-        if (Contains(layout->GetItemRect(i), x, y)) return true;
+        if (layout->GetItemRect(i).Contains(x, y)) return true;
     return false;
 }
 
@@ -110,7 +108,7 @@ bool IsCulpritClick(CEngine& e, int x, int y) {
     if (!e.m_pMeterLayout || !g_bMeterOn || e.GetVariable("DP") <= 79 || g_nFixedMug >= 0 ||
         !e.m_pReturnSnapshot.empty())
         return false;
-    if (!Contains(e.m_pMeterLayout->GetItemRect("犯人入力"), x, y)) return false;
+    if (!e.m_pMeterLayout->GetItemRect("犯人入力").Contains(x, y)) return false;
     if (e.m_nMode == MODE_CHOICE || e.m_nMode == MODE_MAP) return true;
     return e.m_pScreen && std::string(e.m_pScreen->GetName()) == "IconSelect";
 }
@@ -175,7 +173,7 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
     // A quick button of the shown window takes the click, enabled or not.
     if (e.m_bWindowShown && !e.m_bWindowHidden && e.m_pWindowLayout) {
         for (const QUICK_COMMAND& row : QUICK_COMMANDS) {
-            if (Contains(e.m_pWindowLayout->GetItemRect(row.pszItem), x, y)) {
+            if (e.m_pWindowLayout->GetItemRect(row.pszItem).Contains(x, y)) {
                 e.ExecuteSystemCommand(row.nCommand);
                 return;
             }

@@ -85,8 +85,6 @@ namespace {
 
 constexpr int kVoiceList = 3;  // the list table of the voice speakers
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 bool IsToggleRow(int row) {
     return row == CONFIG_SCRN || row == CONFIG_SKEF || row == CONFIG_SKNW || row == CONFIG_SKCN || row == CONFIG_SWRD ||
            row == CONFIG_SKON || row == CONFIG_VIBR;
@@ -201,10 +199,10 @@ void CEngine::DrawConfigScreen(int mouseX, int mouseY) {
     if (m_pszPrompt) return;
     // The buttons under the mouse, lit.
     for (const char* name : {"戻る", "名前入力", "ボイス分類", "フォント", "初期化"})
-        if (Contains(layout->GetItemRect(name), mouseX, mouseY)) layout->Draw(name);
+        if (layout->GetItemRect(name).Contains(mouseX, mouseY)) layout->Draw(name);
     for (int k = 0; k < 10; ++k) {
         const std::string page = PageItem(k);
-        if (Contains(layout->GetItemRect(page), mouseX, mouseY)) layout->Draw(page.c_str());
+        if (layout->GetItemRect(page).Contains(mouseX, mouseY)) layout->Draw(page.c_str());
     }
 }
 
@@ -242,7 +240,7 @@ void CEngine::ConfigScreenMouseMove(uint32_t, int x, int y) {
     const int old = m_nConfigCursor;
     int hover = -1;
     for (int row = 0; row < kConfigCount; ++row)
-        if (CONFIG_SELECT_ITEMS[row] && Contains(layout->GetItemRect(CONFIG_SELECT_ITEMS[row]), x, y)) hover = row;
+        if (CONFIG_SELECT_ITEMS[row] && layout->GetItemRect(CONFIG_SELECT_ITEMS[row]).Contains(x, y)) hover = row;
     m_nConfigCursor = hover;
     if (hover == old) return;
     if (old >= 0 && old < kConfigCount && CONFIG_SELECT_ITEMS[old]) layout->MarkDirty(CONFIG_SELECT_ITEMS[old]);
@@ -255,7 +253,7 @@ void CEngine::ConfigScreenLButtonDown(uint32_t, int x, int y) {
     for (int row = 0; row < kConfigCount; ++row) {
         for (int k = 0; k < 4; ++k) {
             const char* label = Label(row, k);
-            if (!label || !m_pSystemLayout || !Contains(m_pSystemLayout->GetItemRect(label), x, y)) continue;
+            if (!label || !m_pSystemLayout || !m_pSystemLayout->GetItemRect(label).Contains(x, y)) continue;
             bool handled = true;
             if (row == CONFIG_SCRN) {
                 if (m_nConfig[row] == k) continue;
@@ -294,7 +292,7 @@ void CEngine::ConfigScreenLButtonDown(uint32_t, int x, int y) {
         }
     }
     for (int k = 0; k < 10 && m_pSystemLayout; ++k) {
-        if (Contains(m_pSystemLayout->GetItemRect(PageItem(k)), x, y)) {
+        if (m_pSystemLayout->GetItemRect(PageItem(k)).Contains(x, y)) {
             LoadConfigPage("config", k);
             break;
         }
@@ -371,9 +369,7 @@ void CEngine::ConfigEnter(int x, int y) {
     CSceneLayout* layout = m_pSystemLayout.get();
     if (!layout) return;
     // Each button may replace what it reads, so each is looked up afresh.
-    auto under = [&](const char* name) {
-        return m_pSystemLayout && Contains(m_pSystemLayout->GetItemRect(name), x, y);
-    };
+    auto under = [&](const char* name) { return m_pSystemLayout && m_pSystemLayout->GetItemRect(name).Contains(x, y); };
     if (under("名前入力")) {
         CNameDialog dialog(this);
         const auto it = m_mapStrVars.find("主人公の名前");

@@ -23,8 +23,6 @@ constexpr ARGB kTrack = 0x80C0C0C0u, kThumb = 0xFFC0C0C0u, kArrow = 0xFFFFFFFFu;
 constexpr ARGB kCursorStrong = 0x800000FFu, kCursorWeak = 0x400000FFu;
 constexpr int kArrowGlyph = 12;  // the arrows are placed for a 12-pixel glyph whatever the font size
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 std::string Format(const char* format, int n) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, n);
@@ -134,7 +132,7 @@ void CEngine::DrawLogScreen(int mouseX, int mouseY) {
         }
     }
 
-    if (Contains(layout->GetItemRect("戻る"), mouseX, mouseY)) layout->Draw("戻る", 1.0f);
+    if (layout->GetItemRect("戻る").Contains(mouseX, mouseY)) layout->Draw("戻る", 1.0f);
 }
 
 void CEngine::LogScreenMouseMove(uint32_t, int x, int y) {
@@ -152,7 +150,7 @@ void CEngine::LogScreenMouseMove(uint32_t, int x, int y) {
     }
     const int rows = std::min(n - m_nLogTop, m_nLogRows);
     for (int i = 0; i < rows; ++i) {
-        if (!Contains(LogItem(*this, "ログ%d", i), x, y) || m_nLogTop + i == m_nLogCursor) continue;
+        if (!LogItem(*this, "ログ%d", i).Contains(x, y) || m_nLogTop + i == m_nLogCursor) continue;
         WholeScreenDirty(*this);
         PlaySystemSE("カーソルSE");
         m_nLogCursor = m_nLogTop + i;
@@ -162,10 +160,10 @@ void CEngine::LogScreenMouseMove(uint32_t, int x, int y) {
 void CEngine::LogScreenLButtonDown(uint32_t, int x, int y) {
     const int n = PageCount(*this);
     // The cursor's row.
-    if (m_nLogCursor >= 0 && Contains(LogItem(*this, "ログ%d", m_nLogCursor - m_nLogTop), x, y)) Decide();
+    if (m_nLogCursor >= 0 && LogItem(*this, "ログ%d", m_nLogCursor - m_nLogTop).Contains(x, y)) Decide();
     // The scroll bar.
     const ScrollBar bar(*this);
-    if (bar.shown && Contains(bar.s, x, y)) {
+    if (bar.shown && bar.s.Contains(x, y)) {
         const int last = std::max(n - m_nLogRows, 0);
         if (y < int64_t{bar.s.top} + bar.w) {
             m_nLogTop = std::max(m_nLogTop - 1, 0);
@@ -185,7 +183,7 @@ void CEngine::LogScreenLButtonDown(uint32_t, int x, int y) {
         WholeScreenDirty(*this);
     }
     // "戻る" closes the log.
-    if (m_pLogLayout && Contains(m_pLogLayout->GetItemRect("戻る"), x, y)) Cancel();
+    if (m_pLogLayout && m_pLogLayout->GetItemRect("戻る").Contains(x, y)) Cancel();
 }
 
 bool CEngine::LogScreenKeyDown(uint32_t key, uint32_t flags) {
@@ -254,7 +252,7 @@ void CEngine::LogMouseWheel(int steps, int, int) {
     int mx = 0, my = 0;
     plat::Get().Cursor().GetPos(mx, my);
     for (int i = 0; i < m_nLogRows; ++i) {
-        if (Contains(LogItem(*this, "ログ%d", i), mx, my)) {
+        if (LogItem(*this, "ログ%d", i).Contains(mx, my)) {
             m_nLogTop = m_nLogCursor - i;
             break;
         }

@@ -46,8 +46,6 @@ struct ItemNames {
 const ItemNames kItemNames;
 constexpr int kFont100 = 2;
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 // The "選択肢" area of the text-row form; empty in the item form.
 RECT RowArea(const CEngine& e) { return e.m_pMenuLayout ? e.m_pMenuLayout->GetItemRect("選択肢") : RECT{}; }
 
@@ -63,7 +61,7 @@ int RowAt(const CEngine& e, const RECT& area, int x, int y) {
 int ItemAt(const CEngine& e, int x, int y) {
     int hit = -1;
     for (int i = 0; i < kItemCount; ++i)
-        if (Contains(e.m_pMenuLayout->GetItemRect(CEngine::MENU_ROWS[i].item), x, y)) hit = i;
+        if (e.m_pMenuLayout->GetItemRect(CEngine::MENU_ROWS[i].item).Contains(x, y)) hit = i;
     return hit;
 }
 
@@ -137,7 +135,7 @@ void CEngine::MenuLButtonDown(uint32_t, int x, int y) {
     const RECT area = RowArea(*this);
     if (area.IsEmpty()) {
         if (m_nSystemCursor >= 0 && m_nSystemCursor < kItemCount &&
-            Contains(m_pMenuLayout->GetItemRect(MENU_ROWS[m_nSystemCursor].item), x, y))
+            m_pMenuLayout->GetItemRect(MENU_ROWS[m_nSystemCursor].item).Contains(x, y))
             Decide();
         return;
     }

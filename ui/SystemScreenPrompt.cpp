@@ -21,8 +21,6 @@ namespace {
 constexpr int kYes = 0, kNo = 1;
 constexpr int kFont100 = 2;
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 RECT ItemRect(const CEngine& e, const std::string& name) {
     return e.m_pPromptLayout ? e.m_pPromptLayout->GetItemRect(name) : RECT{};
 }
@@ -105,8 +103,8 @@ void CEngine::PromptMouseMove(uint32_t, int x, int y) {
     int answer = m_nSystemCursor;
     const int row = RowAt(*this, x, y);
     if (row != -1) answer = row;
-    if (Contains(ItemRect(*this, SelectedItem(kYes)), x, y)) answer = kYes;
-    if (Contains(ItemRect(*this, SelectedItem(kNo)), x, y)) answer = kNo;
+    if (ItemRect(*this, SelectedItem(kYes)).Contains(x, y)) answer = kYes;
+    if (ItemRect(*this, SelectedItem(kNo)).Contains(x, y)) answer = kNo;
     MoveCursor(*this, answer);
 }
 
@@ -119,7 +117,7 @@ void CEngine::PromptLButtonDown(uint32_t, int x, int y) {
             return;
         }
     }
-    if (Contains(ItemRect(*this, SelectedItem(m_nSystemCursor)), x, y)) Decide();
+    if (ItemRect(*this, SelectedItem(m_nSystemCursor)).Contains(x, y)) Decide();
 }
 
 bool CEngine::PromptKeyDown(uint32_t key, uint32_t flags) {

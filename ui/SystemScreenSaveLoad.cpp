@@ -32,8 +32,6 @@ constexpr char kListArea[] = "ファイル";
 constexpr char kSlotItem[] = "ファイル%d";
 constexpr char kPageItem[] = "ページ%d";
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 std::string Format(const char* format, int n) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, n);
@@ -193,9 +191,9 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
     // The buttons lit under the mouse (not while a prompt asks).
     const int page = pages.PageOf(cursor);
     if (!m_pszPrompt) {
-        if (Contains(pages.Rect("戻る"), mouseX, mouseY)) layout->Draw("戻る", 1.0f);
-        if (Contains(pages.Rect("前"), mouseX, mouseY) && cursor >= pages.PerPage()) layout->Draw("前", 1.0f);
-        if (Contains(pages.Rect("次"), mouseX, mouseY) && int64_t{cursor} + pages.PerPage() < pages.Count() &&
+        if (pages.Rect("戻る").Contains(mouseX, mouseY)) layout->Draw("戻る", 1.0f);
+        if (pages.Rect("前").Contains(mouseX, mouseY) && cursor >= pages.PerPage()) layout->Draw("前", 1.0f);
+        if (pages.Rect("次").Contains(mouseX, mouseY) && int64_t{cursor} + pages.PerPage() < pages.Count() &&
             pages.PageAllowed(page + 1))
             layout->Draw("次", 1.0f);
     }
@@ -227,14 +225,14 @@ void CEngine::SaveLoadScreenMouseMove(uint32_t, int x, int y) {
     if (!pages.IsListForm()) {
         for (int i = 0; i < pages.PerPage(); ++i) {
             const int s = first + i;
-            if (!pages.Exists(s) || s == m_nSlotCursor || !Contains(pages.SlotRect(i), x, y)) continue;
+            if (!pages.Exists(s) || s == m_nSlotCursor || !pages.SlotRect(i).Contains(x, y)) continue;
             SelectSlot(*this, s);
             PlaySystemSE("カーソルSE");
         }
         return;
     }
     const RECT area = pages.Rect(kListArea);
-    if (!Contains(area, x, y)) return;
+    if (!area.Contains(x, y)) return;
     const int64_t dy = int64_t{y} - area.top;
     if (dy >= int64_t{pages.PerPage()} * pages.RowHeight()) return;
     const int s = first + static_cast<int>(dy / pages.RowHeight());
@@ -250,24 +248,24 @@ void CEngine::SaveLoadScreenLButtonDown(uint32_t, int x, int y) {
     {
         const SlotPages pages(*this);
         // The selected slot.
-        if (Contains(pages.SlotRect(m_nSlotCursor % pages.PerPage()), x, y)) Decide();
+        if (pages.SlotRect(m_nSlotCursor % pages.PerPage()).Contains(x, y)) Decide();
     }
     const SlotPages pages(*this);
     const int n = pages.PerPage();
     // A page back or on.
-    if (Contains(pages.Rect("前"), x, y) && m_nSlotCursor >= n) m_nSlotCursor -= n;
-    if (Contains(pages.Rect("次"), x, y) && int64_t{m_nSlotCursor} + n < pages.Count() &&
+    if (pages.Rect("前").Contains(x, y) && m_nSlotCursor >= n) m_nSlotCursor -= n;
+    if (pages.Rect("次").Contains(x, y) && int64_t{m_nSlotCursor} + n < pages.Count() &&
         pages.PageAllowed(pages.PageOf(m_nSlotCursor) + 1))
         m_nSlotCursor += n;
     // "戻る" closes the screen.
-    if (Contains(pages.Rect("戻る"), x, y)) {
+    if (pages.Rect("戻る").Contains(x, y)) {
         Cancel();
         if (m_nSystemScreen != screen) return;  // closed: the table is gone
     }
     // A page button keeps the position on the page.
     const int position = m_nSlotCursor % n;
     for (int k = 0; int64_t{position} + int64_t{k} * n < pages.Count(); ++k) {
-        if (Contains(pages.Rect(Format(kPageItem, k)), x, y)) {
+        if (pages.Rect(Format(kPageItem, k)).Contains(x, y)) {
             m_nSlotCursor = position + k * n;
             break;
         }

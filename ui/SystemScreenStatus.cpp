@@ -13,8 +13,6 @@ namespace {
 constexpr char kPicturePrefix[] = "画像:";
 constexpr size_t kPrefixBytes = sizeof kPicturePrefix - 1;
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 std::string PageItem(int k) { return "ページ" + std::to_string(k); }
 
 }  // namespace
@@ -36,22 +34,22 @@ void CEngine::DrawStatusScreen(int mouseX, int mouseY) {
         const std::string expression = name.substr(kPrefixBytes);
         layout->DrawItem(i, 1.0f, Evaluate(expression, -1), 0.0f);
     }
-    if (Contains(layout->GetItemRect("戻る"), mouseX, mouseY)) layout->Draw("戻る");
+    if (layout->GetItemRect("戻る").Contains(mouseX, mouseY)) layout->Draw("戻る");
     for (int k = 0; k < 10; ++k) {
         const std::string page = PageItem(k);
-        if (Contains(layout->GetItemRect(page), mouseX, mouseY)) layout->Draw(page.c_str());
+        if (layout->GetItemRect(page).Contains(mouseX, mouseY)) layout->Draw(page.c_str());
     }
 }
 
 void CEngine::StatusScreenLButtonDown(uint32_t, int x, int y) {
     CSceneLayout* layout = m_pSystemLayout.get();
     if (!layout) return;
-    if (Contains(layout->GetItemRect("戻る"), x, y)) {
+    if (layout->GetItemRect("戻る").Contains(x, y)) {
         Cancel();
         return;
     }
     for (int k = 0; k < 10; ++k)
-        if (Contains(layout->GetItemRect(PageItem(k)), x, y)) {
+        if (layout->GetItemRect(PageItem(k)).Contains(x, y)) {
             LoadConfigPage("status", k);
             return;
         }
