@@ -61,13 +61,11 @@ protected:
         platform.window.focused = true;
         folder.Write("system/config/bg.scn", ConfigPage());
         folder.Write("system/config/bg1.scn", "SIZE 800 600\n" + Item("ページ0", 10, 560, 60, 590));
-        folder.Write("system/config/thumb.png",
-                     testsupport::BuildPngRgba(20, 20, std::vector<uint32_t>(400, 0xFFFFFFFF)));
+        folder.Write("system/config/thumb.png", testsupport::SolidPng(20, 20, 0xFFFFFFFF));
         folder.Write("system/status/bg.scn", "SIZE 800 600\n" + Item("画像:route", 10, 10, 30, 30, "cells.png") +
                                                  Item("戻る", 600, 500, 700, 540) + Item("ページ1", 70, 560, 120, 590));
         folder.Write("system/status/bg1.scn", "SIZE 800 600\n" + Item("ページ0", 10, 560, 60, 590));
-        folder.Write("system/status/cells.png",
-                     testsupport::BuildPngRgba(60, 20, std::vector<uint32_t>(1200, 0xFFFF0000)));
+        folder.Write("system/status/cells.png", testsupport::SolidPng(60, 20, 0xFFFF0000));
         ASSERT_TRUE(engine.CreateDisplay(&platform.window, true));
         engine.m_settings.m_header = {"項目", "パラメータ"};
         engine.m_systemVoiceClasses[0].m_strName = "葵";
@@ -168,8 +166,7 @@ TEST_F(ConfigScreen, SlidersFollowTheDragAndClampAtBothEnds) {
 }
 
 TEST_F(ConfigScreen, AThumbAsWideAsItsTrackDividesNothing) {
-    folder.Write("system/config/thumb.png",
-                 testsupport::BuildPngRgba(300, 20, std::vector<uint32_t>(6000, 0xFFFFFFFF)));
+    folder.Write("system/config/thumb.png", testsupport::SolidPng(300, 20, 0xFFFFFFFF));
     engine.OpenSystemScreen(4);
     engine.m_nConfig[CONFIG_VOL0] = 77;
     engine.OnLButtonDown(plat::MK_LBUTTON, 200, 200);

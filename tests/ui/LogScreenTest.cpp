@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "support/DisplayFakes.h"
 #include "support/PictureDump.h"
+#include "support/ScreenFixtures.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 
@@ -25,10 +26,7 @@ namespace {
 constexpr int W = 800, H = 600;
 constexpr uint32_t kBlack = 0xFF000000, kRepeat = 0x4000;
 
-std::string Item(const std::string& name, int l, int t, int r, int b) {
-    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
-           " " + std::to_string(b) + "\nCONTROL END\n";
-}
+using testsupport::LayoutItem;
 
 // Window type 0: five rows "ログ0".."ログ4" 60 high from y 100 (x 100-600)
 // with name and text boxes, the scroll item S = (700, 100, 720, 500):
@@ -37,26 +35,21 @@ std::string Layout(int rows, int height) {
     std::string s;
     for (int i = 0; i < rows; ++i) {
         const int top = 100 + i * height;
-        s += Item("ログ" + std::to_string(i), 100, top, 600, top + height);
-        s += Item("名前" + std::to_string(i), 110, top + 2, 300, top + 26);
-        s += Item("テキスト" + std::to_string(i), 110, top + 28, 590, top + height);
+        s += LayoutItem("ログ" + std::to_string(i), 100, top, 600, top + height);
+        s += LayoutItem("名前" + std::to_string(i), 110, top + 2, 300, top + 26);
+        s += LayoutItem("テキスト" + std::to_string(i), 110, top + 28, 590, top + height);
     }
-    return s + Item("スクロール", 700, 100, 720, 500) + Item("戻る", 700, 540, 780, 580);
+    return s + LayoutItem("スクロール", 700, 100, 720, 500) + LayoutItem("戻る", 700, 540, 780, 580);
 }
 
-class Log : public ::testing::Test {
+class Log : public testsupport::BoxFontScreen {
 protected:
     void SetUp() override {
-        plat::SetGlyphs(box.get());
-        ASSERT_TRUE(fakes.Create(engine, W, H));
-        engine.m_nFontSize = 24;
-        engine.m_nLinePitch = 36;
-        engine.CreateFonts();
+        BoxFontScreen::SetUp();
         folder.Write("system/log/bg.scn", Layout(5, 60));
         folder.Write("system/log/bg1.scn", Layout(2, 150));
         engine.m_nMode = MODE_CLICK_LINE;
     }
-    void TearDown() override { plat::SetGlyphs(nullptr); }
 
     // n pages of window type 0 (the listed ones of type 1), page k saying "k".
     void Fill(int n, std::vector<int> type1 = {}) {
@@ -76,11 +69,7 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return engine.GetBackBuffer()[y * W + x] | 0xFF000000u; }
 
-    std::unique_ptr<plat::IGlyphs> box = plat::CreateBoxGlyphs();
     test::SettingsGlobals globals;
-    test::DisplayFakes fakes;
-    TempGameFolder folder;
-    CEngine engine;
 };
 
 TEST_F(Log, OpensOnTheNewestPageWithItsWindowTypesLayout) {
@@ -319,7 +308,8 @@ TEST_F(Log, RowsShowNamesTextOrDotsTheCursorAndTheBar) {
 }
 
 TEST_F(Log, AScrollItemShorterThanItsArrowsTakesNoDrag) {
-    folder.Write("system/log/bg.scn", Item("ログ0", 100, 100, 600, 160) + Item("スクロール", 700, 100, 720, 130));
+    folder.Write("system/log/bg.scn",
+                 LayoutItem("ログ0", 100, 100, 600, 160) + LayoutItem("スクロール", 700, 100, 720, 130));
     Fill(30);
     Open();
     Clear();

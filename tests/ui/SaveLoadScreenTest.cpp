@@ -25,6 +25,7 @@
 #include "support/ImageFixtures.h"
 #include "support/PictureDump.h"
 #include "support/SaveFixtures.h"
+#include "support/ScreenFixtures.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 
@@ -37,35 +38,31 @@ constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kGreen = 0xFF00FF00
 constexpr uint32_t kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
 constexpr uint32_t kRepeat = plat::KF_REPEAT_BIT;
 
-std::string Item(const std::string& name, int l, int t, int r, int b, const char* image = nullptr) {
-    std::string s = "CONTROL\nNAME " + name + "\n";
-    if (image) s += "IMAGE " + std::string(image) + "\nALPHA 100\n";
-    return s + "POS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " +
-           std::to_string(b) + "\nCONTROL END\n";
-}
+using testsupport::LayoutItem;
 
 // List form: "ファイル" (100, 100, 500, 196), four rows of 24; the columns
 // 番号 at x 440 and タイトル at x 200; 前, 次, 戻る lit blue; the page
 // picture "ページ" (three 20-pixel cells: red, green, blue); the thumbnail
 // 30 x 20 at (520, 100).  No page items.
 const std::string kListLayout =
-    Item("ファイル", 100, 100, 500, 196) + Item("番号", 440, 0, 480, 0) + Item("タイトル", 200, 0, 400, 0) +
-    Item("前", 10, 500, 50, 540, "hover.png") + Item("次", 60, 500, 100, 540, "hover.png") +
-    Item("戻る", 700, 500, 780, 540, "hover.png") + Item("ページ", 200, 500, 220, 520, "cells.png") +
-    Item("サムネイル", 520, 100, 550, 120) + Item("名前", 520, 130, 700, 154) + Item("テキスト", 520, 160, 780, 400);
+    LayoutItem("ファイル", 100, 100, 500, 196) + LayoutItem("番号", 440, 0, 480, 0) +
+    LayoutItem("タイトル", 200, 0, 400, 0) + LayoutItem("前", 10, 500, 50, 540, "hover.png") +
+    LayoutItem("次", 60, 500, 100, 540, "hover.png") + LayoutItem("戻る", 700, 500, 780, 540, "hover.png") +
+    LayoutItem("ページ", 200, 500, 220, 520, "cells.png") + LayoutItem("サムネイル", 520, 100, 550, 120) +
+    LayoutItem("名前", 520, 130, 700, 154) + LayoutItem("テキスト", 520, 160, 780, 400);
 
 // Item form: three slot items 40 high from y 100 and three page items (lit yellow).
 std::string ItemLayout() {
     std::string s;
     for (int i = 0; i < 3; ++i) {
         const int top = 100 + 50 * i;
-        s += Item("ファイル" + std::to_string(i), 100, top, 500, top + 40, "slot.png");
-        s += Item("番号" + std::to_string(i), 110, top, 150, top + 40);
-        s += Item("日付" + std::to_string(i) + ":m月d日", 200, top, 300, top + 40);
-        s += Item("ページ" + std::to_string(i), 100 + 40 * i, 500, 140 + 40 * i, 540, "page.png");
+        s += LayoutItem("ファイル" + std::to_string(i), 100, top, 500, top + 40, "slot.png");
+        s += LayoutItem("番号" + std::to_string(i), 110, top, 150, top + 40);
+        s += LayoutItem("日付" + std::to_string(i) + ":m月d日", 200, top, 300, top + 40);
+        s += LayoutItem("ページ" + std::to_string(i), 100 + 40 * i, 500, 140 + 40 * i, 540, "page.png");
     }
-    return s + Item("前", 10, 550, 50, 590, "hover.png") + Item("次", 60, 550, 100, 590, "hover.png") +
-           Item("戻る", 700, 550, 780, 590, "hover.png");
+    return s + LayoutItem("前", 10, 550, 50, 590, "hover.png") + LayoutItem("次", 60, 550, 100, 590, "hover.png") +
+           LayoutItem("戻る", 700, 550, 780, 590, "hover.png");
 }
 
 // A slot file with a title, a clock, a speaker, the first page line and
@@ -90,9 +87,9 @@ protected:
         plat::Set(&platform);
         plat::SetGlyphs(box.get());
         platform.window.Create(W, H, "");
-        folder.Write("system/save/hover.png", testsupport::BuildPngRgba(80, 40, std::vector<uint32_t>(3200, kBlue)));
-        folder.Write("system/save/page.png", testsupport::BuildPngRgba(40, 40, std::vector<uint32_t>(1600, kYellow)));
-        folder.Write("system/save/slot.png", testsupport::BuildPngRgba(400, 40, std::vector<uint32_t>(16000, kGreen)));
+        folder.Write("system/save/hover.png", testsupport::SolidPng(80, 40, kBlue));
+        folder.Write("system/save/page.png", testsupport::SolidPng(40, 40, kYellow));
+        folder.Write("system/save/slot.png", testsupport::SolidPng(400, 40, kGreen));
         std::vector<uint32_t> cells(60 * 20);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 60; ++x)
@@ -208,10 +205,10 @@ TEST_F(SaveLoad, SlotsPerPageByForm) {
     const Case cases[] = {
         {"rows of the font size", kListLayout, 24, 4},
         {"font size 0", kListLayout, 0, 96},
-        {"a row taller than the area", Item("ファイル", 0, 0, 400, 20), 24, 1},
+        {"a row taller than the area", LayoutItem("ファイル", 0, 0, 400, 20), 24, 1},
         {"items in a row from 0", ItemLayout(), 24, 3},
-        {"items from 1 only", Item("ファイル1", 0, 0, 10, 10), 24, 1},
-        {"neither form", Item("戻る", 0, 0, 10, 10), 24, 1},
+        {"items from 1 only", LayoutItem("ファイル1", 0, 0, 10, 10), 24, 1},
+        {"neither form", LayoutItem("戻る", 0, 0, 10, 10), 24, 1},
     };
     for (const Case& c : cases) {
         UseLayouts(c.layout);
@@ -346,7 +343,7 @@ TEST_F(SaveLoad, TheMouseSelectsARowOrItemOfThePageAndReadsItsThumbnail) {
     EXPECT_EQ(engine.m_nSystemScreen, 3);
 
     PutSlot(2, SlotFile("霧", Thumbnail(4, 4, kGreen)));
-    UseLayouts(ItemLayout() + Item("サムネイル", 520, 100, 550, 120));
+    UseLayouts(ItemLayout() + LayoutItem("サムネイル", 520, 100, 550, 120));
     Open(3, 0);
     engine.OnMouseMove(0, 300, 210);  // ファイル2
     EXPECT_EQ(engine.m_nSlotCursor, 2);
@@ -442,7 +439,7 @@ TEST_F(SaveLoad, ASaveShowsInItsSlotAtOnce) {
     const auto now = std::filesystem::last_write_time(folder.Host("save/save0.dat"));
     std::filesystem::last_write_time(folder.Host("save/save0.dat"), now - std::chrono::hours(1));
     std::filesystem::last_write_time(folder.Host("save/save2.dat"), now - std::chrono::hours(2));
-    UseLayouts(kListLayout + Item("最新ファイル", 110, 0, 150, 0));
+    UseLayouts(kListLayout + LayoutItem("最新ファイル", 110, 0, 150, 0));
 
     Open(2, 2);
     ASSERT_EQ(engine.m_nNewestSlot, 0);
@@ -617,7 +614,7 @@ TEST_F(SaveLoad, ColumnTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.item) + (c.filled ? " filled" : " empty"));
-        UseLayouts(Item("ファイル", 100, 100, 700, 196) + Item(c.item, 110, 0, 300, 0));
+        UseLayouts(LayoutItem("ファイル", 100, 100, 700, 196) + LayoutItem(c.item, 110, 0, 300, 0));
         Open(2, 0);
         SAVE_SLOT& slot = engine.m_pSlotTable[1];
         slot.bValid = c.filled;
@@ -631,7 +628,7 @@ TEST_F(SaveLoad, ColumnTexts) {
     }
     // The number has as many digits as it needs: slot 123.
     g_nSaveFileCount = 130;
-    UseLayouts(Item("ファイル", 100, 100, 700, 196) + Item("番号", 110, 0, 300, 0));
+    UseLayouts(LayoutItem("ファイル", 100, 100, 700, 196) + LayoutItem("番号", 110, 0, 300, 0));
     Open(2, 120);
     Draw();
     EXPECT_EQ(Chars(105, 300, 175), 3);

@@ -19,6 +19,7 @@
 #include "support/DisplayFakes.h"
 #include "support/ImageFixtures.h"
 #include "support/PictureDump.h"
+#include "support/ScreenFixtures.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 
@@ -29,18 +30,8 @@ constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, 
                    kYellow = 0xFFFFFF00;
 constexpr uint32_t kRepeat = 0x4000;
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t colour) {
-    return testsupport::BuildPngRgba(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, colour));
-}
-
-std::string Item(const std::string& name, const std::string& image, int l, int t, int r, int b) {
-    std::string s = "CONTROL\n";
-    if (!name.empty()) s += "NAME " + name + "\n";
-    if (!image.empty()) s += "IMAGE " + image + "\nALPHA 100\n";
-    s += "POS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " + std::to_string(b) +
-         "\nCONTROL END\n";
-    return s;
-}
+using testsupport::LayoutItem;
+using testsupport::SolidPng;
 
 // Font 24, pitch 36.  The layouts:
 //   rows.scn    the text-row menu: "選択肢" (300, 200, 500, 416), rows from y 200
@@ -52,32 +43,30 @@ std::string Item(const std::string& name, const std::string& image, int l, int t
 //               box はい at (250, 400, 350, 440); いいえ(選択) red / (非選択)
 //               yellow and the box いいえ at (450, 400, 550, 440)
 //   bare.scn    nothing at all
-class SystemScreen : public ::testing::Test {
+class SystemScreen : public testsupport::BoxFontScreen {
 protected:
     void SetUp() override {
-        plat::SetGlyphs(box.get());
-        ASSERT_TRUE(fakes.Create(engine, W, H));
+        BoxFontScreen::SetUp();
         g_nWindowFadeFrames = 10;
         g_nDialogFadeFrames = 20;
-        engine.m_nFontSize = 24;
-        engine.m_nLinePitch = 36;
         engine.m_crText = kWhite;
-        engine.CreateFonts();
-        folder.Write("green.png", Solid(100, 40, kGreen));
-        folder.Write("blue.png", Solid(100, 40, kBlue));
-        folder.Write("red.png", Solid(100, 40, kRed));
-        folder.Write("yellow.png", Solid(100, 40, kYellow));
-        folder.Write("rows.scn", Item("選択肢", "", 300, 200, 500, 416));
-        folder.Write("items.scn",
-                     Item("セーブ", "green.png", 100, 100, 200, 140) + Item("ロード", "blue.png", 100, 150, 200, 190) +
-                         Item("終了", "red.png", 300, 100, 400, 140) + Item("ログ", "yellow.png", 150, 100, 250, 140));
-        folder.Write("prompt.scn", Item("テキスト", "", 200, 250, 600, 290) + Item("選択肢", "", 300, 300, 500, 372) +
-                                       Item("はい(選択)", "green.png", 250, 400, 350, 440) +
-                                       Item("はい(非選択)", "blue.png", 250, 400, 350, 440) +
-                                       Item("はい", "", 250, 400, 350, 440) +
-                                       Item("いいえ(選択)", "red.png", 450, 400, 550, 440) +
-                                       Item("いいえ(非選択)", "yellow.png", 450, 400, 550, 440) +
-                                       Item("いいえ", "", 450, 400, 550, 440));
+        folder.Write("green.png", SolidPng(100, 40, kGreen));
+        folder.Write("blue.png", SolidPng(100, 40, kBlue));
+        folder.Write("red.png", SolidPng(100, 40, kRed));
+        folder.Write("yellow.png", SolidPng(100, 40, kYellow));
+        folder.Write("rows.scn", LayoutItem("選択肢", 300, 200, 500, 416));
+        folder.Write("items.scn", LayoutItem("セーブ", 100, 100, 200, 140, "green.png") +
+                                      LayoutItem("ロード", 100, 150, 200, 190, "blue.png") +
+                                      LayoutItem("終了", 300, 100, 400, 140, "red.png") +
+                                      LayoutItem("ログ", 150, 100, 250, 140, "yellow.png"));
+        folder.Write("prompt.scn", LayoutItem("テキスト", 200, 250, 600, 290) +
+                                       LayoutItem("選択肢", 300, 300, 500, 372) +
+                                       LayoutItem("はい(選択)", 250, 400, 350, 440, "green.png") +
+                                       LayoutItem("はい(非選択)", 250, 400, 350, 440, "blue.png") +
+                                       LayoutItem("はい", 250, 400, 350, 440) +
+                                       LayoutItem("いいえ(選択)", 450, 400, 550, 440, "red.png") +
+                                       LayoutItem("いいえ(非選択)", 450, 400, 550, 440, "yellow.png") +
+                                       LayoutItem("いいえ", 450, 400, 550, 440));
         folder.Write("bare.scn", "SIZE 800 600\n");
         UseMenu("rows.scn");
         engine.m_pPromptLayout.reset(new CSceneLayout(&engine, "prompt.scn"));
@@ -86,7 +75,7 @@ protected:
     }
     void TearDown() override {
         engine.m_pszPrompt = nullptr;
-        plat::SetGlyphs(nullptr);
+        BoxFontScreen::TearDown();
     }
 
     void UseMenu(const char* file) { engine.m_pMenuLayout.reset(new CSceneLayout(&engine, file)); }
@@ -109,11 +98,7 @@ protected:
     uint32_t Pixel(int x, int y) { return engine.GetBackBuffer()[y * W + x] | 0xFF000000u; }
     std::string Dump(const std::string& name) { return "picture: " + testsupport::DumpPng(name, engine); }
 
-    std::unique_ptr<plat::IGlyphs> box = plat::CreateBoxGlyphs();
     test::SettingsGlobals globals;
-    test::DisplayFakes fakes;
-    TempGameFolder folder;
-    CEngine engine;
 };
 
 // ---- opening and leaving ----
@@ -308,7 +293,7 @@ TEST_F(SystemScreen, EachMenuRowRunsItsOwnActionInBothForms) {
     std::string all;
     for (int i = 0; i < 13; ++i) {
         const int l = 20 + (i % 4) * 190, t = 20 + (i / 4) * 60;
-        all += Item(kMenuRowCases[i].item, "green.png", l, t, l + 150, t + 40);
+        all += LayoutItem(kMenuRowCases[i].item, l, t, l + 150, t + 40, "green.png");
     }
     folder.Write("all.scn", all);
     engine.m_nConfig[CONFIG_SKNW] = 1;  // skipping means skipping
@@ -445,7 +430,8 @@ TEST_F(SystemScreen, PromptCursorFollowsRowsThenPicturesAndTheKeysStayInRange) {
     engine.PromptMouseMove(0, 260, 420);
     EXPECT_EQ(engine.m_nSystemCursor, 0);
     // The row test comes first, the pictures after it win.
-    folder.Write("overlap.scn", Item("選択肢", "", 300, 380, 500, 452) + Item("はい(選択)", "", 250, 400, 350, 440));
+    folder.Write("overlap.scn",
+                 LayoutItem("選択肢", 300, 380, 500, 452) + LayoutItem("はい(選択)", 250, 400, 350, 440));
     engine.m_pPromptLayout.reset(new CSceneLayout(&engine, "overlap.scn"));
     engine.PromptMouseMove(0, 320, 420);  // row 1, and はい(選択)
     EXPECT_EQ(engine.m_nSystemCursor, 0);
@@ -488,8 +474,8 @@ TEST_F(SystemScreen, PromptClicksDecideOnTheCursorsOwnAnswer) {
 }
 
 TEST_F(SystemScreen, PromptWithoutRowsOrBoxesAnswersByKeys) {
-    folder.Write("pictures.scn", Item("はい(選択)", "green.png", 250, 400, 350, 440) +
-                                     Item("いいえ(選択)", "red.png", 450, 400, 550, 440));
+    folder.Write("pictures.scn", LayoutItem("はい(選択)", 250, 400, 350, 440, "green.png") +
+                                     LayoutItem("いいえ(選択)", 450, 400, 550, 440, "red.png"));
     for (const char* file : {"pictures.scn", "bare.scn", ""}) {
         SCOPED_TRACE(file);
         if (*file)
@@ -602,7 +588,7 @@ TEST_F(SystemScreen, WithoutALayoutTheScreenFadesToBlack) {
         EXPECT_EQ(Pixel(W - 1, H - 1), c.pixel) << c.fade;
     }
     // A screen's layout fades in its own background instead.
-    folder.Write("bg.png", Solid(W, H, kBlue));
+    folder.Write("bg.png", SolidPng(W, H, kBlue));
     folder.Write("bg.scn", "BG bg.png\n");
     engine.m_pSystemLayout.reset(new CSceneLayout(&engine, "bg.scn"));
     engine.m_nSystemScreen = 2;
