@@ -42,8 +42,11 @@ inline void RulePixel(uint32_t& back, uint32_t src, uint32_t h) {
 
 }  // namespace
 
+void MixSpanToRef(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+    for (int i = 0; i < count; ++i) out[i] = MixBgr(back[i], w, other[i], 128 - w, 7);
+}
 void MixSpanRef(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
-    for (int i = 0; i < count; ++i) back[i] = MixBgr(back[i], w, other[i], 128 - w, 7);
+    MixSpanToRef(back, back, other, count, w);
 }
 
 void RuleSpanRef(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
@@ -196,15 +199,15 @@ inline __m128i MixLanes(__m128i a, __m128i b, __m128i walo, __m128i wahi, __m128
     return _mm_or_si128(_mm_andnot_si128(alpha, shifted), _mm_and_si128(alpha, a));
 }
 
-void MixSpanSse2(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+void MixSpanSse2(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w) {
     const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(128 - w));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        __m128i* p = reinterpret_cast<__m128i*>(back + i);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + i));
         const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i));
-        _mm_storeu_si128(p, MixLanes(_mm_loadu_si128(p), o, wa, wa, wb, wb, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), MixLanes(b, o, wa, wa, wb, wb, 7));
     }
-    MixSpanRef(back + i, other + i, count - i, w);
+    MixSpanToRef(out + i, back + i, other + i, count - i, w);
 }
 
 // The weights of four pixels, each in the four lanes of its pixel.
@@ -267,15 +270,16 @@ __attribute__((target("avx2"))) inline __m256i MixLanes8(__m256i a, __m256i b, _
     return _mm256_blendv_epi8(shifted, a, alpha);
 }
 
-__attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+__attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* out, const uint32_t* back, const uint32_t* other, int count,
+                                                 uint32_t w) {
     const __m256i wa = _mm256_set1_epi16(static_cast<short>(w)), wb = _mm256_set1_epi16(static_cast<short>(128 - w));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        __m256i* p = reinterpret_cast<__m256i*>(back + i);
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + i));
         const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + i));
-        _mm256_storeu_si256(p, MixLanes8(_mm256_loadu_si256(p), o, wa, wa, wb, wb, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), MixLanes8(b, o, wa, wa, wb, wb, 7));
     }
-    MixSpanSse2(back + i, other + i, count - i, w);
+    if (i < count) MixSpanSse2(out + i, back + i, other + i, count - i, w);
 }
 
 __attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
@@ -315,18 +319,19 @@ __attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t
 
 }  // namespace
 
-void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+void MixSpanTo(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w) {
     if (count <= 0) return;
     switch (CurrentSimdLevel()) {
 #if ENGINE_MIX_AVX2
-    case SimdLevel::kAvx2: MixSpanAvx2(back, other, count, w); return;
+    case SimdLevel::kAvx2: MixSpanAvx2(out, back, other, count, w); return;
 #endif
 #if defined(__SSE2__)
-    case SimdLevel::kSse2: MixSpanSse2(back, other, count, w); return;
+    case SimdLevel::kSse2: MixSpanSse2(out, back, other, count, w); return;
 #endif
-    default: MixSpanRef(back, other, count, w); return;
+    default: MixSpanToRef(out, back, other, count, w); return;
     }
 }
+void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w) { MixSpanTo(back, back, other, count, w); }
 
 void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
     if (count <= 0) return;

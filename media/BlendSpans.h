@@ -33,6 +33,9 @@ void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span);
 // (back x w + other x (128 - w)) >> 7 for w in 0..128; back keeps its alpha.
 void MixSpanRef(uint32_t* back, const uint32_t* other, int count, uint32_t w);
 void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w);
+// The same mix written to out (which may be back): out = mix(back, other).
+void MixSpanToRef(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w);
+void MixSpanTo(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w);
 
 // The rule-mask reveal of one row, weight h (0..255) per pixel: above 252 the
 // pixel of src, 4..252 B, G, R = (back x (256 - h) + src x h) >> 8 with
