@@ -44,4 +44,10 @@ void MixSpanTo(uint32_t* out, const uint32_t* back, const uint32_t* other, int c
 void RuleSpanRef(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
 void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
 
+// The weights of one row of a rule picture whose alpha is its brightness r:
+// h = clamp(255 (r - low) / (high - low), 0, 255) in integers (the quotient
+// truncated), or for high == low 255 where r >= low and 0 elsewhere.
+void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int high);
+void RuleWeights(uint8_t* h, const uint32_t* rule, int count, int low, int high);
+
 }  // namespace blend

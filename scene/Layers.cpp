@@ -73,18 +73,6 @@ RECT RuleArea(const CDisplay& display, const CImageBuffer& rule) {
     return RECT{0, 0, std::min(display.m_nWidth, rule.m_nWidth), std::min(display.m_nHeight, rule.m_nHeight)};
 }
 
-// The rule's brightness r to its weight 0..255 between low and high.
-void MakeRamp(int low, int high, uint8_t ramp[256]) {
-    for (int r = 0; r < 256; ++r) {
-        int h;
-        if (high == low)
-            h = r >= low ? 255 : 0;  // an edge without width
-        else
-            h = static_cast<int>(int64_t{255} * (r - low) / (high - low));
-        ramp[r] = static_cast<uint8_t>(std::clamp(h, 0, 255));
-    }
-}
-
 // A side of a transition that draws as one copy of an opaque still picture
 // whose part on the screen is exactly area: the per-picture hook then does
 // nothing but that copy (no effect shapes the layer, no layer alpha, no
@@ -273,11 +261,7 @@ void CEngine::DrawLayers(int priority) {
                 // by row, without drawing either first.
                 const int t = RuleWidth(m_pLayerVague[i]);
                 const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
-                uint8_t ramp[256];
-                if (kind == kTransMask)
-                    MakeRamp(u, u - t, ramp);
-                else
-                    MakeRamp(255 - u, 255 - u + t, ramp);
+                const int low = kind == kTransMask ? u : 255 - u, high = kind == kTransMask ? u - t : 255 - u + t;
                 uint8_t weights[kMaxScreenSide];
                 for (int row = area.top; row < area.bottom; ++row) {
                     int left = area.left, right = area.right;
@@ -286,7 +270,7 @@ void CEngine::DrawLayers(int priority) {
                     uint32_t* dst = m_pBits + static_cast<size_t>(row) * m_nWidth + left;
                     std::memcpy(dst, c.At(row, left), static_cast<size_t>(right - left) * sizeof(uint32_t));
                     const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(row) * rule->m_nWidth;
-                    for (int x = left; x < right; ++x) weights[x] = ramp[ruleRow[x] >> 24];
+                    blend::RuleWeights(weights + left, ruleRow + left, right - left, low, high);
                     blend::RuleSpan(dst, o.At(row, left), weights + left, right - left);
                 }
             } else if (rule) {
@@ -389,8 +373,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
 
 void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high) {
     if (!copy || !rule || !rule->HasPixels() || !m_pBits) return;
-    uint8_t ramp[256];
-    MakeRamp(low, high, ramp);
+
     const RECT area = RuleArea(*this, *rule);
     uint8_t weights[kMaxScreenSide];  // one row's ramp values
     for (int y = 0; y < area.bottom; ++y) {
@@ -398,7 +381,7 @@ void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int
         ClipToDirtySpan(y, left, right);
         if (left >= right) continue;
         const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(y) * rule->m_nWidth;
-        for (int x = left; x < right; ++x) weights[x] = ramp[ruleRow[x] >> 24];
+        blend::RuleWeights(weights + left, ruleRow + left, right - left, low, high);
         const size_t at = static_cast<size_t>(y) * m_nWidth + left;
         blend::RuleSpan(m_pBits + at, copy + at, weights + left, right - left);
     }
