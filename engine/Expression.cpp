@@ -23,16 +23,35 @@ const EXPR_OPERATOR EXPR_OPERATORS[kExprOperatorCount] = {
 
 int CExprVariable::GetValue() { return m_pStore->GetVariable(m_strName); }
 void CExprVariable::SetValue(int value) { m_pStore->SetVariable(m_strName, value); }
-int CExprSlot::GetValue() { return m_pStore->GetVariable(*m_pSlot); }
-void CExprSlot::SetValue(int value) { m_pStore->SetVariable(*m_pSlot, value); }
 
 namespace {
 
-using Operand = std::variant<CExprNumber, CExprVariable, CExprSlot>;
+using Operand = std::variant<CExprNumber, CExprVariable>;
 using OperandList = std::pmr::vector<Operand>;
 
 CExprNode& Node(Operand& operand) {
     return std::visit([](auto& node) -> CExprNode& { return node; }, operand);
+}
+int Value(Operand& operand) { return Node(operand).GetValue(); }
+void Assign(Operand& operand, int value) { Node(operand).SetValue(value); }
+void MakeNumber(Operand& operand, int value) { operand = CExprNumber(value); }
+
+// An operand of a program: a number, or a variable through its slot.
+struct SlotOperand {
+    int value = 0;
+    CVarSlot<CIntVariable>* slot = nullptr;
+    CVariableStore* store = nullptr;
+};
+int Value(SlotOperand& operand) { return operand.slot ? operand.store->GetVariable(*operand.slot) : operand.value; }
+void Assign(SlotOperand& operand, int value) {
+    if (operand.slot)
+        operand.store->SetVariable(*operand.slot, value);
+    else
+        operand.value = value;
+}
+void MakeNumber(SlotOperand& operand, int value) {
+    operand.slot = nullptr;
+    operand.value = value;
 }
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -113,28 +132,29 @@ int32_t Binary(int row, int32_t a, int32_t b) {
 // Takes the operands of row from the end of the list and appends the result.
 // An operator without its operands is dropped (a lone left operand of a
 // binary operator goes with it).
-void Apply(int row, OperandList& operands) {
+template <class List>
+void Apply(int row, List& operands) {
     if ((row >= EXPR_POST_INC && row <= EXPR_LOGICAL_NOT) || row == EXPR_RAND) {
         if (operands.empty()) return;
-        CExprNode& node = Node(operands.back());
-        int32_t v = node.GetValue();
+        auto& node = operands.back();
+        int32_t v = Value(node);
         int32_t result = 0;
         switch (row) {
         case EXPR_POST_INC:
             result = v;
-            node.SetValue(num::WrapAdd(v, 1));
+            Assign(node, num::WrapAdd(v, 1));
             break;
         case EXPR_POST_DEC:
             result = v;
-            node.SetValue(num::WrapSub(v, 1));
+            Assign(node, num::WrapSub(v, 1));
             break;
         case EXPR_PRE_INC:
             result = num::WrapAdd(v, 1);
-            node.SetValue(result);
+            Assign(node, result);
             break;
         case EXPR_PRE_DEC:
             result = num::WrapSub(v, 1);
-            node.SetValue(result);
+            Assign(node, result);
             break;
         case EXPR_NOT: result = ~v; break;
         case EXPR_NEG: result = num::WrapNeg(v); break;
@@ -143,7 +163,7 @@ void Apply(int row, OperandList& operands) {
             result = static_cast<int32_t>(static_cast<int64_t>(v) * rnd::Rand() / (rnd::kRandMax + 1));
             break;
         }
-        operands.back() = CExprNumber(result);
+        MakeNumber(operands.back(), result);
         return;
     }
     if (row < EXPR_MUL || row >= kExprOperatorCount) return;
@@ -151,10 +171,10 @@ void Apply(int row, OperandList& operands) {
         operands.clear();
         return;
     }
-    int32_t b = Node(operands.back()).GetValue();
+    int32_t b = Value(operands.back());
     operands.pop_back();
-    CExprNode& left = Node(operands.back());
-    int32_t a = left.GetValue();
+    auto& left = operands.back();
+    int32_t a = Value(left);
     int32_t result;
     if (row <= EXPR_LOGICAL_OR) {
         result = Binary(row, a, b);
@@ -165,9 +185,9 @@ void Apply(int row, OperandList& operands) {
         case EXPR_ASSIGN: result = b; break;
         default: result = Binary(row - (EXPR_MUL_ASSIGN - EXPR_MUL), a, b); break;
         }
-        left.SetValue(result);
+        Assign(left, result);
     }
-    operands.back() = CExprNumber(result);
+    MakeNumber(operands.back(), result);
 }
 
 // Reads text and hands what it finds, in the order the evaluation needs it,
@@ -288,6 +308,7 @@ struct CCompiledExpression {
     CVariableStore* m_pStore = nullptr;  // whose variables the slots found
     std::vector<Step> m_steps;
     std::vector<CVarSlot<CIntVariable>> m_slots;
+    std::vector<SlotOperand> m_operands;  // kept between runs: no allocation once grown
 
     void Number(int value) { m_steps.push_back({kNumber, value}); }
     void Variable(std::string_view name) {
@@ -305,6 +326,7 @@ struct CCompiledExpression {
         m_strText.assign(text);
         ReadExpression(text, *this);
         m_steps.shrink_to_fit();
+        m_operands.clear();
     }
 
     int Run(CVariableStore* store, int nDefault) {
@@ -312,20 +334,20 @@ struct CCompiledExpression {
             for (CVarSlot<CIntVariable>& slot : m_slots) slot.m_nGeneration = 0;
             m_pStore = store;
         }
-        alignas(std::max_align_t) unsigned char buffer[1024];
-        std::pmr::monotonic_buffer_resource arena(buffer, sizeof buffer);
-        OperandList operands(&arena);
-        operands.reserve(16);
+        std::vector<SlotOperand>& operands = m_operands;
+        operands.clear();
         for (const Step& step : m_steps) {
             switch (step.op) {
-            case kNumber: operands.emplace_back(CExprNumber(step.value)); break;
+            case kNumber: operands.push_back(SlotOperand{step.value, nullptr, nullptr}); break;
             case kVariable:
-                operands.emplace_back(CExprSlot(store, &m_slots[static_cast<std::size_t>(step.value)]));
+                operands.push_back(SlotOperand{0, &m_slots[static_cast<std::size_t>(step.value)], store});
                 break;
             case kApply: ::Apply(step.value, operands); break;
             }
         }
-        return operands.empty() ? nDefault : Node(operands.back()).GetValue();
+        const int result = operands.empty() ? nDefault : Value(operands.back());
+        operands.clear();
+        return result;
     }
 };
 

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "engine/VariableStore.h"
+class CVariableStore;
 
 struct EXPR_OPERATOR {
     const char* text;
@@ -81,15 +81,4 @@ public:
 
     CVariableStore* m_pStore;
     std::string_view m_strName;  // must outlive the operand (the expression text)
-};
-
-// A variable reached through a slot looked up once by name.
-class CExprSlot : public CExprNode {
-public:
-    CExprSlot(CVariableStore* store, CVarSlot<CIntVariable>* slot) : m_pStore(store), m_pSlot(slot) {}
-    int GetValue() override;
-    void SetValue(int value) override;
-
-    CVariableStore* m_pStore;
-    CVarSlot<CIntVariable>* m_pSlot;
 };
