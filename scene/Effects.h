@@ -1,6 +1,7 @@
-// Numbers shared by the screen effects, the per-picture effects and the
-// particles: the effect ids of the SCREEN command, the strength level, the
-// progress of the effect's wait and the bands of the blinds.
+// Numbers shared by the layer passes, the screen effects, the per-picture
+// effects and the particles: the effect ids of the SCREEN command, the layer
+// transition kinds, the strength level, the progress of the effect's wait and
+// the bands of the blinds.
 #pragma once
 
 #include <algorithm>
@@ -45,16 +46,30 @@ enum : int {
     kSakura = 33,
 };
 
-// Layer transition kinds shaped per picture (the IMG command's EFFECT names).
+// Layer transition kinds (the IMG command's EFFECT names in order). The
+// scales and blinds are shaped per picture; the rest are drawn by the layer
+// passes.
 enum : int {
+    kTransNone = 0,
+    kTransFade = 1,
+    kTransMoveLeft = 2,
+    kTransMoveRight = 3,
+    kTransTrailLeft = 4,
+    kTransTrailRight = 5,
     kTransScaleUp = 6,
     kTransScaleDown = 7,
     kTransScaleLeft = 8,
     kTransScaleRight = 9,
+    kTransScrollUp = 10,
+    kTransScrollDown = 11,
+    kTransScrollLeft = 12,
+    kTransScrollRight = 13,
     kTransBlindUp = 14,
     kTransBlindDown = 15,
     kTransBlindLeft = 16,
     kTransBlindRight = 17,
+    kTransMask = 18,
+    kTransMaskNegative = 19,
 };
 
 constexpr int kRippleRecords = 20;

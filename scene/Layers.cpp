@@ -13,25 +13,12 @@
 #include "media/Animation.h"
 #include "media/BlendSpans.h"
 #include "media/ImageBuffer.h"
+#include "scene/Effects.h"
 
 namespace {
 
 constexpr int kLayerFlagThumbnail = 4;  // drawn only into save thumbnails
 constexpr ARGB kUntinted = 0xFFFFFFFF;
-
-enum : int {
-    kTransFade = 1,
-    kTransMoveLeft = 2,
-    kTransMoveRight = 3,
-    kTransTrailLeft = 4,
-    kTransTrailRight = 5,
-    kTransScrollUp = 10,
-    kTransScrollDown = 11,
-    kTransScrollLeft = 12,
-    kTransScrollRight = 13,
-    kTransMask = 18,
-    kTransMaskNegative = 19,
-};
 
 // Progress of a transition 0..1: the first frame shows the start and the
 // last one the end.
@@ -171,11 +158,9 @@ void CEngine::DrawLayers(int priority) {
         const bool drawCurrent = takesPart(current);
         const bool drawOutgoing = takesPart(outgoing);
         const int kind = m_pLayerTransition[i];
-        const int e = std::max(m_pLayerElapsed[i] - 1, 0);
-        const int d = std::max(m_pLayerDuration[i] - 1, 1);
-        const double ratio = static_cast<double>(e) / static_cast<double>(d);
+        const double ratio = Progress(m_pLayerElapsed[i], m_pLayerDuration[i]);
 
-        if (kind == kTransFade && drawCurrent && drawOutgoing) {
+        if (kind == fx::kTransFade && drawCurrent && drawOutgoing) {
             // 1. Cross-fade of the two sides over their common area.
             RECT r = Union(current->GetBounds(), outgoing->GetBounds());
             r.left = std::max(r.left, 0);
@@ -195,7 +180,7 @@ void CEngine::DrawLayers(int priority) {
                 const size_t at = static_cast<size_t>(row) * m_nWidth + left;
                 if (left < right) blend::MixSpan(m_pBits + at, copy + at, right - left, w);
             }
-        } else if ((kind == kTransMask || kind == kTransMaskNegative) && drawCurrent && drawOutgoing) {
+        } else if ((kind == fx::kTransMask || kind == fx::kTransMaskNegative) && drawCurrent && drawOutgoing) {
             // 2. Both sides revealed through the rule picture; without one
             // the layer stays hidden until the transition ends.
             const CImageBuffer* rule = m_ppLayerRule[i].get();
@@ -208,12 +193,12 @@ void CEngine::DrawLayers(int priority) {
                 current->Draw(0, 0, kUntinted, 0, 0, 1, false);
                 const int t = RuleWidth(m_pLayerVague[i]);
                 const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
-                if (kind == kTransMask)
+                if (kind == fx::kTransMask)
                     BlendRuleImage(copy, rule, u, u - t);
                 else
                     BlendRuleImage(copy, rule, 255 - u, 255 - u + t);
             }
-        } else if (kind != 0) {
+        } else if (kind != fx::kTransNone) {
             // 3.
             if (drawOutgoing) DrawLayerTransition(outgoing, i, false, current != nullptr);
             if (drawCurrent) DrawLayerTransition(current, i, true, outgoing != nullptr);
@@ -237,15 +222,15 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
     const int W = g_nScreenWidth, H = g_nScreenHeight;
 
     switch (kind) {
-    case kTransFade: picture->Draw(0, 0, colour, 0, 0, tag, false); break;
-    case kTransMoveLeft:
-    case kTransMoveRight: {
-        const int s = ((kind == kTransMoveLeft) == bNew) ? 1 : -1;
+    case fx::kTransFade: picture->Draw(0, 0, colour, 0, 0, tag, false); break;
+    case fx::kTransMoveLeft:
+    case fx::kTransMoveRight: {
+        const int s = ((kind == fx::kTransMoveLeft) == bNew) ? 1 : -1;
         picture->Draw(static_cast<int>(s * W * q), static_cast<int>(-H * q * (1.0 - q)), colour, 0, 0, tag, false);
         break;
     }
-    case kTransTrailLeft:
-    case kTransTrailRight: {
+    case fx::kTransTrailLeft:
+    case fx::kTransTrailRight: {
         // Timed by the script's wait.  Without one (an ASYNC transition) the
         // trail has nothing to follow: the incoming side stands at its place
         // and the outgoing one is gone.
@@ -255,7 +240,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
         }
         static constexpr int kLag[4] = {6, 4, 2, 0};
         static constexpr uint32_t kAlpha[4] = {63, 127, 191, 255};
-        const int s = ((kind == kTransTrailLeft) == bNew) ? 1 : -1;
+        const int s = ((kind == fx::kTransTrailLeft) == bNew) ? 1 : -1;
         for (int k = 0; k < 4; ++k) {
             int64_t u = int64_t{m_nWaitCount} - kLag[k];
             if (u < 0) continue;
@@ -265,28 +250,28 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
         }
         break;
     }
-    case kTransScrollUp:
-    case kTransScrollDown: {
-        const int s = ((kind == kTransScrollUp) == bNew) ? 1 : -1;
+    case fx::kTransScrollUp:
+    case fx::kTransScrollDown: {
+        const int s = ((kind == fx::kTransScrollUp) == bNew) ? 1 : -1;
         picture->Draw(0, static_cast<int>(s * H * q), colour, 0, 0, tag, false);
         break;
     }
-    case kTransScrollLeft:
-    case kTransScrollRight: {
-        const int s = ((kind == kTransScrollLeft) == bNew) ? 1 : -1;
+    case fx::kTransScrollLeft:
+    case fx::kTransScrollRight: {
+        const int s = ((kind == fx::kTransScrollLeft) == bNew) ? 1 : -1;
         picture->Draw(static_cast<int>(s * W * q), 0, colour, 0, 0, tag, false);
         break;
     }
-    case kTransMask:
-    case kTransMaskNegative: {
+    case fx::kTransMask:
+    case fx::kTransMaskNegative: {
         const CImageBuffer* rule = m_ppLayerRule[layer].get();
         if (!rule || !m_pBits) break;
         const uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));
         picture->Draw(0, 0, kUntinted, 0, 0, 0, false);
         const int t = RuleWidth(m_pLayerVague[layer]);
         const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - p));
-        const int w = kind == kTransMask ? u : 255 - u;
-        const int v = kind == kTransMask ? u - t : 255 - u + t;
+        const int w = kind == fx::kTransMask ? u : 255 - u;
+        const int v = kind == fx::kTransMask ? u - t : 255 - u + t;
         BlendRuleImage(copy, rule, bNew ? w : v, bNew ? v : w);
         break;
     }
