@@ -3,6 +3,7 @@
 // engine's own PNG writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,5 +33,10 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& spec);
 
 // 8-bit RGBA PNG of the given B, G, R, A pixels.
 std::vector<uint8_t> BuildPngRgba(int width, int height, const std::vector<uint32_t>& bgra, bool interlaced = false);
+
+// A w x h PNG of one colour.
+inline std::vector<uint8_t> SolidPng(int w, int h, uint32_t bgra) {
+    return BuildPngRgba(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, bgra));
+}
 
 }  // namespace testsupport
