@@ -13,6 +13,7 @@
 #include "engine/QuickCommands.h"
 #include "media/Animation.h"
 #include "media/SceneLayout.h"
+#include "scene/Effects.h"
 
 namespace {
 
@@ -288,7 +289,6 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
         }
     }
 
-    // 8.
     return left;
 }
 
@@ -324,14 +324,13 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     for (size_t i = 0; i < m_pLayerTransition.size(); ++i) {
         const int kind = m_pLayerTransition[i];
         if (kind == 0) continue;
-        if (kind == 1 || (kind >= 14 && kind <= 19)) {
+        if (kind == fx::kTransFade || (kind >= fx::kTransBlindUp && kind <= fx::kTransMaskNegative)) {
             if (m_ppLayerAnim[i]) m_ppLayerAnim[i]->MarkDirty();
             if (m_ppLayerPrevAnim[i]) m_ppLayerPrevAnim[i]->MarkDirty();
         } else
             MarkDirty(wholeScreen);
     }
 
-    // 6.
     m_ptLastMouse = POINT{mouseX, mouseY};
 
     // 7. Menu fade.

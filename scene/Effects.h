@@ -87,6 +87,12 @@ constexpr int RecordsInUse(int effect, int level) {
     return effect == kRipple ? kRippleRecords >> (2 - Level(level)) : kFallingRecords >> (2 * (2 - Level(level)));
 }
 
+// Progress 0..1 of a timed transition elapsed frames into its duration: the
+// first frame shows the start and the last one the end.
+inline double Progress(int elapsed, int duration) {
+    return std::clamp(static_cast<double>(std::max(elapsed - 1, 0)) / std::max(duration - 1, 1), 0.0, 1.0);
+}
+
 // count / frames of a wait, 1 for a wait without length.
 inline double WaitRatio(int count, int frames) {
     return frames > 0 ? std::clamp(static_cast<double>(count) / frames, 0.0, 1.0) : 1.0;
