@@ -90,7 +90,7 @@ void CEngine::LoadSlotThumbnail() {
     // Only a layout with a thumbnail item shows one.
     if (!m_pSystemLayout) return;
     const RECT item = m_pSystemLayout->GetItemRect(kThumbnailItem);
-    if (item.right <= item.left || item.bottom <= item.top) return;
+    if (item.IsEmpty()) return;
     CSaveReader file;
     const bool bOpen = OpenSlot(*this, m_nSlotCursor, file, nullptr);
     SetBaseFolder(GetRootFolder());
