@@ -532,6 +532,9 @@ public:
     // the layer's scale and blind transitions.
     void DrawLayerEffect(CImageBuffer* picture, CAnimation* animation, int layer, float x0, float y0, float x1,
                          float y1, int sx0, int sy0, int sx1, int sy1, ARGB colour, bool tag) override;
+    // Moves the running effect's records on by ticks frames: rings widen,
+    // drops, flakes and petals fall, the random shake takes new offsets.
+    void StepParticles(int ticks);
     // Rings, rain, snow or petals, over the background and under the characters.
     void DrawParticles();
     std::vector<uint32_t> m_pCapture;  // composed frame for the blur effects; empty = none

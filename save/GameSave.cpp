@@ -291,7 +291,8 @@ bool CEngine::SaveGame(int slot) {
     SetBaseFolder(GetRootFolder());
     CSaveFile file(path);
 
-    // The variables, flags, call frames and their map music.
+    // The game state: variables, flags, the gosub stack, the page start,
+    // the call frames and their map music.
     file.BeginChunk("VAR ");
     for (const auto& [name, var] : m_mapIntVars) {
         if (var.m_bShared) continue;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+
+#include "base/Random.h"
 
 namespace fx {
 
@@ -77,6 +80,9 @@ constexpr int kFallingRecords = 100;  // rain, snow, petals
 
 constexpr bool IsBlur(int effect) { return effect >= kBlur && effect <= kBlurHorz; }
 constexpr bool IsParticles(int effect) { return effect >= kRipple && effect <= kSakura; }
+
+// A random whole number 0..range (range included once in kRandMax + 1 draws).
+inline int RandomUpTo(int64_t range) { return static_cast<int>(int64_t{rnd::Rand()} * range / rnd::kRandMax); }
 
 // The strength level as a shift: a level restored from a damaged save is
 // held to LOW..HIGH.

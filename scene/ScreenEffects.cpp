@@ -38,8 +38,6 @@ Axis WipeAxis(int direction, int W, int H) {
     return Axis{vertical, direction % 2 == 0, vertical ? H : W};
 }
 
-int ScaledRand(int64_t range) { return static_cast<int>(int64_t{rnd::Rand()} * range / rnd::kRandMax); }
-
 }  // namespace
 
 void CEngine::StartTransition(bool bOut, int effect, int frames, int layer, int colour, int level) {
@@ -101,8 +99,8 @@ void CEngine::SetScreenEffect(int effect) {
     case fx::kRipple:
         // Rings: centre and radius.
         for (int k = 0; k < fx::kRippleRecords; ++k) {
-            const int x = ScaledRand(W);
-            const int y = ScaledRand(H);
+            const int x = fx::RandomUpTo(W);
+            const int y = fx::RandomUpTo(H);
             const int radius = static_cast<int>(int64_t{rnd::Rand()} * H / 2 / rnd::kRandMax);
             m_pParticles.insert(m_pParticles.end(), {x, y, radius});
         }
@@ -121,9 +119,9 @@ void CEngine::SetScreenEffect(int effect) {
         }
         // The drops and flakes start above the screen.
         for (int k = 0; k < fx::kFallingRecords; ++k) {
-            const int x = ScaledRand(W);
+            const int x = fx::RandomUpTo(W);
             const int y = static_cast<int>(-3 * int64_t{rnd::Rand()} * H / 2 / rnd::kRandMax);
-            const int depth = ScaledRand(W);
+            const int depth = fx::RandomUpTo(W);
             m_pParticles.insert(m_pParticles.end(), {x, y, depth});
         }
         break;
