@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     if (headless) {
         auto test = std::make_unique<plat::TestPlatform>();
         test->messageBox.echo = true;
+        test->KeepRecords(false);  // nobody reads them, and a long run would grow by them
         platform = std::move(test);
     } else {
         platform = plat::CreateSdlPlatform();

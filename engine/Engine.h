@@ -725,7 +725,7 @@ public:
     void SystemScreenLButtonDown(uint32_t flags, int x, int y);  // screens 1, 2, 3, 4, 7, 11
     bool SystemScreenKeyDown(uint32_t key, uint32_t flags);      // screens 1, 2, 3, 4, 7, 11
 
-    // ==== save, load and log screens (engine/PendingSaveLogScreens.cpp until they are built) ====
+    // ==== save, load and log screens (ui/SystemScreenSaveLoad.cpp, ui/SystemScreenLog.cpp) ====
     // save and load, screens 2 and 3 (ui/SystemScreenSaveLoad.cpp)
     void OpenSaveLoadScreen(int screen);
     void DrawSaveLoadScreen(int mouseX, int mouseY);

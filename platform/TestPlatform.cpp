@@ -19,7 +19,7 @@ std::string Num(int v) { return std::to_string(v); }
 }  // namespace
 
 void FakeClock::Sleep(uint32_t ms) {
-    sleeps.push_back(ms);
+    if (keepSleeps) sleeps.push_back(ms);
     now += ms;
 }
 
@@ -69,7 +69,7 @@ bool TestWindow::SetFullscreen(bool on) {
 }
 
 void TestWindow::CopyRect(const uint32_t* bits, int w, int h, const Rect& r) {
-    copies.push_back(r);
+    if (m_owner.KeepsRecords()) copies.push_back(r);
     if (w != width || h != height) return;  // not the window's size: recorded, not shown
     const int left = std::max(0, r.left), right = std::min(w, r.right);
     if (right <= left) return;
@@ -138,7 +138,7 @@ void TestEvents::Apply(const Message& msg) {
         break;
     default: break;
     }
-    delivered.push_back(msg);
+    if (m_owner.KeepsRecords()) delivered.push_back(msg);
 }
 
 namespace {
@@ -189,7 +189,7 @@ int TestEvents::Pump(IMessageSink& sink, bool wait) {
 void TestCursor::SetPos(int px, int py) {
     m_owner.Record("Cursor.SetPos " + Num(px) + " " + Num(py));
     x = px, y = py;
-    warps.emplace_back(px, py);
+    if (m_owner.KeepsRecords()) warps.emplace_back(px, py);
     m_owner.events.Post({WM_MOUSEMOVE, 0, MakeLParam(px, py)});
 }
 
@@ -212,7 +212,7 @@ void TestCursor::SetVisible(bool on) {
 
 int TestMessageBox::Show(const std::string& textCp932, const std::string& captionCp932, uint32_t type) {
     m_owner.Record("MessageBox " + captionCp932 + ": " + textCp932);
-    shown.push_back({textCp932, captionCp932, type});
+    if (m_owner.KeepsRecords()) shown.push_back({textCp932, captionCp932, type});
     if (echo)
         std::fprintf(stderr, "%s: %s\n", codec::Cp932ToUtf8(captionCp932).c_str(),
                      codec::Cp932ToUtf8(textCp932).c_str());
@@ -312,9 +312,9 @@ void TestTextInput::Filter(const Message& in, std::vector<Message>& out) {
 
 bool TestUrlOpener::Open(const std::string& urlCp932) {
     m_owner.Record("Url.Open " + urlCp932);
-    requests.push_back(urlCp932);
+    if (m_owner.KeepsRecords()) requests.push_back(urlCp932);
     if (!IsWebAddress(urlCp932) || failOpen) return false;
-    opened.push_back(urlCp932);
+    if (m_owner.KeepsRecords()) opened.push_back(urlCp932);
     return true;
 }
 
@@ -323,7 +323,7 @@ bool TestUrlOpener::Open(const std::string& urlCp932) {
 bool TestSingleInstance::Acquire(const std::string& keyCp932) {
     m_owner.Record("SingleInstance.Acquire " + keyCp932);
     if (otherProcesses.count(keyCp932)) {
-        focusRequests.push_back(keyCp932);
+        if (m_owner.KeepsRecords()) focusRequests.push_back(keyCp932);
         return false;
     }
     held = keyCp932;

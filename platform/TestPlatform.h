@@ -31,7 +31,8 @@ public:
     void Advance(uint32_t ms) { now += ms; }
 
     uint32_t now = 0;              // may start near 2^32 to cross the wrap
-    std::vector<uint32_t> sleeps;  // every Sleep, in order
+    std::vector<uint32_t> sleeps;  // every Sleep, in order (while records are kept)
+    bool keepSleeps = true;
 };
 
 class TestWindow : public IWindow {
@@ -239,7 +240,15 @@ public:
     ITextInput& TextInput() override { return textInput; }
     IUrlOpener& Urls() override { return urls; }
 
-    void Record(std::string call) { calls.push_back(std::move(call)); }
+    void Record(std::string call) {
+        if (m_bKeepRecords) calls.push_back(std::move(call));
+    }
+    // The records (calls, sleeps, copies, delivered messages, warps, boxes
+    // shown, addresses, focus requests) are there for the tests that read
+    // them.  The headless program reads none and turns them off, or a long
+    // run would grow by every frame's calls.
+    void KeepRecords(bool on) { m_bKeepRecords = clock.keepSleeps = on; }
+    bool KeepsRecords() const { return m_bKeepRecords; }
 
     FakeClock clock;
     TestWindow window;
@@ -251,6 +260,9 @@ public:
     TestTextInput textInput;
     TestUrlOpener urls;
     std::vector<std::string> calls;  // "Window.Create 800 600", "Cursor.SetPos 10 20", ...
+
+private:
+    bool m_bKeepRecords = true;
 };
 
 }  // namespace plat

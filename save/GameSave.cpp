@@ -613,11 +613,13 @@ bool CEngine::LoadGame(int slot) {
             int32_t effect = 0, colour = 0, layer = 0, level = 0;
             if (file.ReadInt(effect) && file.ReadInt(colour) && file.ReadInt(layer) && file.ReadInt(level) &&
                 effect > 0 && effect < kScreenEffectCount) {
-                // The effect is on at once, with the colour as it was saved.
-                m_nScreenEffect = effect;
-                m_crEffect = static_cast<uint32_t>(colour);
-                m_nEffectLayer = layer;
-                m_nEffectLevel = std::clamp(level, 0, kEffectLevels - 1);
+                // The effect is on at once, with what it needs set up again
+                // (a blur's capture, the particles).  The drawing colour goes
+                // back in the script's byte order, so that it comes out as
+                // it was saved.
+                const auto c = static_cast<uint32_t>(colour);
+                const auto scriptColour = static_cast<int>((c & 0xFF00FF00u) | (c & 0xFFu) << 16 | ((c >> 16) & 0xFFu));
+                StartTransition(true, effect, 0, layer, scriptColour, std::clamp(level, 0, kEffectLevels - 1));
             }
         } else if (tag == "MTE2") {
             int32_t on = 0, mug = 0;

@@ -5,9 +5,10 @@
 // Writes, below FOLDER (packed with demo/system/ into the "system" archive):
 //   save/save.png, save/load.png
 //                     800 x 600 backgrounds of the save and load screens: the
-//                     title, six slot frames down the left, the thumbnail
-//                     frame, the page bar and the back button at rest
-//   save/slot.png     430 x 64: the selected slot's lit frame
+//                     title, six slot frames in two columns, the panel of the
+//                     selected slot (thumbnail frame, speaker label), the
+//                     page bar and the back button at rest
+//   save/slot.png     350 x 64: the selected slot's lit frame
 //   save/pages.png    400 x 32: the ten page buttons lit, 40 x 32 each
 //   save/buttons.png  160 x 32: 前, 次 (36 x 32 each) and 戻る (88 x 32) lit
 //   log/bg.png        800 x 600: the log's background (a veil with its panel)
@@ -33,8 +34,13 @@ constexpr Rgb kInkTop{20, 26, 54}, kInkBottom{6, 8, 22};
 constexpr Rgb kSilver{190, 198, 224}, kFaint{92, 100, 138}, kBright{236, 240, 255}, kLamp{246, 214, 140};
 const char* const kFace = "ＭＳ 明朝";
 
-// Slot frames: x 40-470, y 80 + 72 i, 64 high (save.scn, load.scn).
-constexpr int kSlotLeft = 40, kSlotRight = 470, kSlotTop = 80, kSlotPitch = 72, kSlotHeight = 64, kSlots = 6;
+// Slot frames: two columns of three, 350 x 64, from x 40 + 370 c and
+// y 76 + 72 r (save.scn, load.scn).  The panel of the selected slot lies
+// below them: the thumbnail (40-240 x 310-460) and the speaker and page
+// text to its right, wide enough for a whole line of the page.
+constexpr int kSlotLeft = 40, kSlotWidth = 350, kSlotColumnPitch = 370, kSlotTop = 76, kSlotPitch = 72,
+              kSlotHeight = 64, kSlotRows = 3, kSlots = 6;
+constexpr int kPanelTop = 298, kPanelBottom = 520;
 // Page bar: ten 40 x 32 buttons from x 90, y 528; 前 at 40, 次 at 500; 戻る 680-768.
 constexpr int kPageLeft = 90, kPageTop = 528, kPageW = 40, kPageH = 32;
 
@@ -54,13 +60,16 @@ Canvas SlotScreen(TextPen& big, TextPen& small, const char* title) {
     c.Gradient(kInkTop, kInkBottom);  // the dark ground, lighter at the top
     Heading(c, big, title);
     for (int i = 0; i < kSlots; ++i) {
-        const int top = kSlotTop + i * kSlotPitch;
-        c.Paint(RoundRect(kSlotLeft, top, kSlotRight, top + kSlotHeight, 6), {14, 18, 40}, 200);
-        Outline(c, kSlotLeft, top, kSlotRight, top + kSlotHeight, false);
+        const int left = kSlotLeft + i / kSlotRows * kSlotColumnPitch;
+        const int top = kSlotTop + i % kSlotRows * kSlotPitch;
+        c.Paint(RoundRect(left, top, left + kSlotWidth, top + kSlotHeight, 6), {14, 18, 40}, 200);
+        Outline(c, left, top, left + kSlotWidth, top + kSlotHeight, false);
     }
-    // The thumbnail's frame (the picture fills 520-720 x 80-230).
-    Outline(c, 516, 76, 724, 234, false);
-    small.Draw(c, 520, 250, "話している人", kFaint, 200);
+    // The panel, the thumbnail's frame (the picture fills 40-240 x 310-460)
+    // and the label over the speaker's name.
+    c.Paint(RoundRect(28, kPanelTop, 772, kPanelBottom, 8), {10, 13, 32}, 150);
+    Outline(c, 36, 306, 244, 464, false);
+    small.Draw(c, 264, 308, "話している人", kFaint, 200);
     // The page bar at rest.
     for (int k = 0; k < 10; ++k) {
         const int x = kPageLeft + k * kPageW;
@@ -75,7 +84,7 @@ Canvas SlotScreen(TextPen& big, TextPen& small, const char* title) {
 }
 
 Canvas LitSlot() {
-    Canvas c(kSlotRight - kSlotLeft, kSlotHeight);
+    Canvas c(kSlotWidth, kSlotHeight);
     c.Paint(RoundRect(0, 0, c.Width(), c.Height(), 6), {70, 64, 44}, 110);
     Outline(c, 0.5, 0.5, c.Width() - 0.5, c.Height() - 0.5, true);
     return c;

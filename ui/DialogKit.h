@@ -186,6 +186,10 @@ public:
     int GetCount() const { return static_cast<int>(m_rows.size()); }
     const std::string& GetText(int row) const { return m_rows[static_cast<size_t>(row)].text; }
     void SetCurSel(int row);  // LB_SETCURSEL; -1 none
+    // LB_SETCARETINDEX: the focused row without selecting it (Space turns its box).
+    void SetCaretIndex(int row) {
+        if (row >= 0 && row < GetCount()) m_nCaret = row;
+    }
     int GetCurSel() const { return m_nCaret >= 0 && IsSelected(m_nCaret) ? m_nCaret : LB_ERR; }  // LB_GETCURSEL
     bool IsSelected(int row) const { return m_rows[static_cast<size_t>(row)].selected; }
     void SetCheck(int row, bool on) { m_rows[static_cast<size_t>(row)].checked = on; }

@@ -12,6 +12,8 @@ bool CVoiceDialog::OnInitDialog() {
         const int row = m_list->AddString(m_astrNames[i]);
         if (i < 32 && ((m_dwMask >> i) & 1u)) m_list->SetCheck(row, true);
     }
+    // The first speaker has the focus, so Space turns its box at once.
+    m_list->SetCaretIndex(0);
     return true;
 }
 

@@ -6,6 +6,10 @@
 // An allocation above kAllocationLimit aborts, so that a small input asking
 // for a huge buffer counts as a fault in the fast build too (the sanitizer
 // build gets the same limit from ASAN_OPTIONS=max_allocation_size_mb).
+//
+// Built by the fuzzer's compiler plugin (which defines __AFL_LOOP), a run
+// without arguments takes its inputs from the fuzzer's shared memory, many
+// in one process: a fork per input costs far more than most inputs do.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +46,10 @@ int RunFile(const std::string& path) {
 
 }  // namespace
 
+#ifdef __AFL_LOOP
+__AFL_FUZZ_INIT();
+#endif
+
 #if !defined(__SANITIZE_ADDRESS__)
 void* operator new(size_t size) {
     if (size > kAllocationLimit) {
@@ -60,6 +68,20 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
     if (argc < 2) {
+#ifdef __AFL_LOOP
+        __AFL_INIT();
+        const unsigned char* buffer = __AFL_FUZZ_TESTCASE_BUF;
+        // A new process now and then, so that what an input leaves behind
+        // (a leak the fast build does not see) cannot pile up.
+        while (__AFL_LOOP(2000)) {
+            const size_t size = __AFL_FUZZ_TESTCASE_LEN;
+            // The input is copied so that a read past its end is one past a
+            // heap block of its own size, as in the replay.
+            const std::vector<uint8_t> data(buffer, buffer + size);
+            FuzzOne(data.data(), data.size());
+        }
+        return 0;
+#endif
         const std::vector<uint8_t> data = ReadAll(stdin);
         FuzzOne(data.data(), data.size());
         return 0;

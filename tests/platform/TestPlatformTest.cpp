@@ -120,6 +120,54 @@ TEST(TestPlatform, WarpThenReadAndMessageBoxAnswers) {
     EXPECT_TRUE(f.sink.got.empty());
 }
 
+// The headless program keeps no records: every service still works, and
+// nothing piles up however long the program runs.
+TEST(TestPlatform, WithoutRecordsEveryServiceWorksAndNothingIsKept) {
+    struct Quiet {
+        TestPlatform p;
+        Recorder sink;
+        Quiet() {
+            p.KeepRecords(false);
+            p.window.Create(800, 600, "");
+        }
+    } f;
+    std::vector<uint32_t> image(800 * 600, 0xFF102030u);
+    for (int i = 0; i < 100; ++i) {
+        f.p.clock.Sleep(1);
+        f.p.window.CopyRect(image.data(), 800, 600, Rect{0, 0, 800, 600});
+        f.p.cursor.SetPos(i, 2 * i);
+        f.p.events.Post({WM_KEYDOWN, 'A', 0});
+        f.p.events.Pump(f.sink, false);
+        EXPECT_EQ(f.p.messageBox.Show("x", "error", MB_OK), IDOK);
+        EXPECT_TRUE(f.p.urls.Open("https://example.org/"));
+        f.p.instance.otherProcesses.insert("game");
+        EXPECT_FALSE(f.p.instance.Acquire("game"));
+    }
+    EXPECT_EQ(f.p.clock.now, 100u);
+    EXPECT_EQ(f.p.window.Pixel(5, 5), 0xFF102030u);
+    int x, y;
+    f.p.cursor.GetPos(x, y);
+    EXPECT_EQ(x, 99);
+    EXPECT_EQ(y, 198);
+    EXPECT_FALSE(f.sink.got.empty());
+    EXPECT_TRUE(f.p.calls.empty());
+    EXPECT_TRUE(f.p.clock.sleeps.empty());
+    EXPECT_TRUE(f.p.window.copies.empty());
+    EXPECT_TRUE(f.p.events.delivered.empty());
+    EXPECT_TRUE(f.p.cursor.warps.empty());
+    EXPECT_TRUE(f.p.messageBox.shown.empty());
+    EXPECT_TRUE(f.p.urls.requests.empty());
+    EXPECT_TRUE(f.p.urls.opened.empty());
+    EXPECT_TRUE(f.p.instance.focusRequests.empty());
+
+    // Turned on again, they are kept as before.
+    f.p.KeepRecords(true);
+    f.p.clock.Sleep(1);
+    f.p.window.Invalidate();
+    EXPECT_EQ(f.p.clock.sleeps.size(), 1u);
+    EXPECT_EQ(f.p.calls.size(), 1u);
+}
+
 namespace {
 // The WM_CHAR bytes and composition notices the sink received, as text.
 std::string Received(const Recorder& r) {

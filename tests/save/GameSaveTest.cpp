@@ -362,6 +362,43 @@ TEST_F(GameSave, DamagedValuesAreHeldToTheirRanges) {
     }
 }
 
+// A saved screen effect comes back through its own set-up: the colour as it
+// was, its layer and level, a blur's capture of the loaded scene, the shake
+// offsets and the particles; the game still waits where it was saved.
+TEST_F(GameSave, AScreenEffectComesBackWithItsSetUp) {
+    Script("main.adv", "a<KEYWAIT>b");
+    struct Case {
+        const char* name;
+        int effect, layer, level;
+        size_t particles;
+        bool capture;
+    };
+    const Case cases[] = {
+        {"fade", 1, -1, 1, 0, false},     {"blur", 16, -1, 2, 0, true},    {"shake", 25, 2, 1, 2, false},
+        {"ripple", 30, -1, 0, 60, false}, {"rain", 31, -1, 0, 300, false}, {"snow", 32, 1, 2, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Start());
+        RunToWait();
+        engine->SetLayerImage("bg.png", "", 0, 0, 0, 0, 0, 1.0f, 0, 0, false, "", 0);
+        engine->StartTransition(true, c.effect, 0, c.layer, 0x00336699, c.level);
+        const uint32_t colour = engine->m_crEffect;
+        ASSERT_EQ(colour, 0xFF996633u);
+        ASSERT_TRUE(engine->SaveGame(-1));
+        engine->EndGame();
+        ASSERT_TRUE(engine->LoadGame(-1));
+        EXPECT_EQ(engine->m_nScreenEffect, c.effect);
+        EXPECT_EQ(engine->m_crEffect, colour);
+        EXPECT_EQ(engine->m_nEffectLayer, c.layer);
+        EXPECT_EQ(engine->m_nEffectLevel, c.level);
+        EXPECT_EQ(engine->m_pParticles.size(), c.particles);
+        EXPECT_EQ(engine->m_pCapture.size(), c.capture ? static_cast<size_t>(kW * kH) : 0u);
+        EXPECT_EQ(engine->m_nMode, MODE_CLICK_LINE);
+        engine->EndGame();
+    }
+}
+
 TEST_F(GameSave, UnwritableSaveFolderKeepsTheOldFile) {
     Script("main.adv", "a<KEYWAIT>b");
     ASSERT_TRUE(Start());

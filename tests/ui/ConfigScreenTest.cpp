@@ -313,6 +313,10 @@ TEST_F(ConfigScreen, TheButtonsOpenTheDialogsAndTheResetPrompt) {
     platform.events.Post({plat::WM_KEYDOWN, plat::VK_ESCAPE, 1});  // cancelled: the mask stays
     Click(650, 155);
     EXPECT_EQ(engine.m_dwVoiceMask, 0xFFFFFFFFu);
+    platform.events.Post({plat::WM_KEYDOWN, plat::VK_SPACE, 1});  // speaker 0 unticked, then OK
+    platform.events.Post({plat::WM_KEYDOWN, plat::VK_RETURN, 1});
+    Click(650, 155);
+    EXPECT_EQ(engine.m_dwVoiceMask, 0xFFFFFFFEu);
     // フォント: the face chosen rebuilds the fonts.
     platform.events.Post({plat::WM_KEYDOWN, plat::VK_RETURN, 1});
     engine.m_strFontName = "BoxFont";
