@@ -666,8 +666,21 @@ public:
     void Cancel();
     // -- the menu, screen 1 (ui/SystemScreenMenu.cpp): six text rows in the
     // layout's "選択肢", or without that area the layout's own items --
-    static const char* const MENU_ITEMS[13];     // item names of the menu layout, by menu row
-    static const char* const MENU_ROW_TEXTS[6];  // the text-row form's rows 0-5
+    // What deciding a menu row does: a quick command (when it is enabled), a
+    // system screen, the log (the decide sound, then its command), the
+    // previous choice (when a snapshot exists), or closing the menu before a
+    // command.
+    enum MENU_ACTION { MENU_COMMAND, MENU_SCREEN, MENU_LOG, MENU_PREVIOUS_CHOICE, MENU_CLOSE_THEN_COMMAND };
+    // One menu row, the same in both forms: its item in the menu layout, its
+    // text in the text-row form (only the first six rows have one) and its
+    // action with the command or screen number.
+    struct MENU_ROW {
+        const char* item;
+        const char* text;
+        MENU_ACTION action;
+        int number;
+    };
+    static const MENU_ROW MENU_ROWS[13];
     void OpenMenuScreen();
     void DrawMenu(int mouseX, int mouseY);
     void MenuMouseMove(uint32_t flags, int x, int y);

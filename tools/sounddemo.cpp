@@ -8,7 +8,8 @@
 // below GAME_FOLDER the music as Ogg Vorbis (bgm/kiri_theme.ogg, the theme the
 // opening script and the title play; bgm/library.ogg, bgm/garden.ogg for the
 // music room; bgm/album.ogg for the album) and the chimes
-// sysv/aoi_menu_save.ogg and sysv/aoi_save_done.ogg.
+// sysv/aoi_menu_save.ogg and sysv/aoi_save_done.ogg (and sysv/say_*.ogg for the
+// second system-voice speaker).
 //
 // Everything is synthesised here: struck notes of a few decaying partials,
 // slow pads, a small room reverberation.  Each piece is rendered twice over
@@ -369,6 +370,10 @@ int main(int argc, char** argv) {
     };
     chime("aoi_menu_save.ogg", {{0.0, 79}, {0.12, 84}, {0.24, 88}}, 1.2);
     chime("aoi_save_done.ogg", {{0.0, 84}, {0.1, 88}, {0.2, 91}, {0.3, 96}}, 1.6);
+    // The second speaker the configuration offers for the system voices.
+    chime("say_logo.ogg", {{0.0, 72}, {0.2, 76}, {0.4, 79}}, 1.6);
+    chime("say_menu_save.ogg", {{0.0, 74}, {0.12, 79}, {0.24, 83}}, 1.2);
+    chime("say_save_done.ogg", {{0.0, 79}, {0.1, 83}, {0.2, 86}, {0.3, 91}}, 1.6);
     // The maid's voiced greeting in the hall (a stand-in chime).
     files.emplace_back(game / "voice" / "say_001.ogg",
                        EncodeOgg(Chime({{0.0, 76}, {0.15, 81}, {0.3, 79}}, kBell, 1.4, 0.4), 1, kRate, 0.3f));

@@ -144,49 +144,37 @@ void DecideGame(CEngine& e) {
 // The menu's decide, by the row under the cursor.
 void DecideMenu(CEngine& e) {
     if (e.m_nMenuFade < g_nWindowFadeFrames) return;
-    const int row = e.m_nSystemCursor;
-    if (row < 0 || row >= static_cast<int>(std::size(CEngine::MENU_ITEMS))) return;
-    if (row == 6 && !e.m_bQuickSaveExists) {
+    const int cursor = e.m_nSystemCursor;
+    if (cursor < 0 || cursor >= static_cast<int>(std::size(CEngine::MENU_ROWS))) return;
+    const CEngine::MENU_ROW& row = CEngine::MENU_ROWS[cursor];
+    if (row.action == CEngine::MENU_COMMAND && row.number == 3 && !e.m_bQuickSaveExists) {
         ShowNoQuickSave(e);
         return;
     }
-    const char* item = CEngine::MENU_ITEMS[row];
     const auto screen = [&](int n) {
-        e.PlaySystemVoice("メニュー:%s", item);
+        e.PlaySystemVoice("メニュー:%s", row.item);
         e.PlaySystemSE("決定SE");
         e.OpenSystemScreen(n);
     };
     const auto command = [&](int n) {
         if (!e.IsSystemCommandEnabled(n)) return;
-        e.PlaySystemVoice("メニュー:%s", item);
+        e.PlaySystemVoice("メニュー:%s", row.item);
         e.ExecuteSystemCommand(n);
     };
-    switch (row) {
-    case 0: command(6); break;
-    case 1: command(5); break;
-    case 2: command(7); break;
-    case 3: screen(6); break;
-    case 4: screen(5); break;
-    case 5: screen(0); break;
-    case 6: command(3); break;
-    case 7: command(4); break;
-    case 8:
+    switch (row.action) {
+    case CEngine::MENU_COMMAND: command(row.number); break;
+    case CEngine::MENU_SCREEN: screen(row.number); break;
+    case CEngine::MENU_LOG:
         e.PlaySystemSE("決定SE");
-        command(0);
+        command(row.number);
         break;
-    case 9:
-        if (!e.m_aChoiceHistory[0].empty()) screen(10);
+    case CEngine::MENU_PREVIOUS_CHOICE:
+        if (!e.m_aChoiceHistory[0].empty()) screen(row.number);
         break;
-    case 10: screen(11); break;
-    case 11:
+    case CEngine::MENU_CLOSE_THEN_COMMAND:
         e.OpenSystemScreen(0);
-        command(1);
+        command(row.number);
         break;
-    case 12:
-        e.OpenSystemScreen(0);
-        command(2);
-        break;
-    default: break;
     }
     // A second decide before the next frame's update does nothing.
     --e.m_nMenuFade;

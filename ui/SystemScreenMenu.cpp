@@ -12,19 +12,37 @@
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
 
-const char* const CEngine::MENU_ITEMS[13] = {
-    "セーブ",         "ロード", "コンフィグ", "終了",       "戻る",   "閉じる",   "クイックロード",
-    "クイックセーブ", "ログ",   "前の選択肢", "ステータス", "オート", "スキップ",
-};
-
-const char* const CEngine::MENU_ROW_TEXTS[6] = {
-    "ＳＡＶＥ", "ＬＯＡＤ", "ＳＹＳＴＥＭ", "ゲーム終了", "タイトルに戻る", "メニューを閉じる",
+// Both forms and the decide read this one table: the text-row form's rows
+// are its first six rows.
+const CEngine::MENU_ROW CEngine::MENU_ROWS[13] = {
+    {"セーブ", "ＳＡＶＥ", MENU_COMMAND, 6},
+    {"ロード", "ＬＯＡＤ", MENU_COMMAND, 5},
+    {"コンフィグ", "ＳＹＳＴＥＭ", MENU_COMMAND, 7},
+    {"終了", "ゲーム終了", MENU_SCREEN, 6},
+    {"戻る", "タイトルに戻る", MENU_SCREEN, 5},
+    {"閉じる", "メニューを閉じる", MENU_SCREEN, 0},
+    {"クイックロード", nullptr, MENU_COMMAND, 3},
+    {"クイックセーブ", nullptr, MENU_COMMAND, 4},
+    {"ログ", nullptr, MENU_LOG, 0},
+    {"前の選択肢", nullptr, MENU_PREVIOUS_CHOICE, 10},
+    {"ステータス", nullptr, MENU_SCREEN, 11},
+    {"オート", nullptr, MENU_CLOSE_THEN_COMMAND, 1},
+    {"スキップ", nullptr, MENU_CLOSE_THEN_COMMAND, 2},
 };
 
 namespace {
 
-constexpr int kItemCount = static_cast<int>(std::size(CEngine::MENU_ITEMS));
-constexpr int kRowCount = static_cast<int>(std::size(CEngine::MENU_ROW_TEXTS));
+constexpr int kItemCount = static_cast<int>(std::size(CEngine::MENU_ROWS));
+constexpr int kRowCount = 6;  // the rows with a text
+
+// The item names in row order, for the layout's keyboard order.
+struct ItemNames {
+    const char* names[kItemCount];
+    ItemNames() {
+        for (int i = 0; i < kItemCount; ++i) names[i] = CEngine::MENU_ROWS[i].item;
+    }
+};
+const ItemNames kItemNames;
 constexpr int kFont100 = 2;
 
 bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -49,7 +67,7 @@ int RowAt(const CEngine& e, const RECT& area, int x, int y) {
 int ItemAt(const CEngine& e, int x, int y) {
     int hit = -1;
     for (int i = 0; i < kItemCount; ++i)
-        if (Contains(e.m_pMenuLayout->GetItemRect(CEngine::MENU_ITEMS[i]), x, y)) hit = i;
+        if (Contains(e.m_pMenuLayout->GetItemRect(CEngine::MENU_ROWS[i].item), x, y)) hit = i;
     return hit;
 }
 
@@ -59,11 +77,11 @@ void MoveItemCursor(CEngine& e, int item) {
     if (item == old) return;
     e.m_nSystemCursor = item;
     if (item != -1) {
-        e.PlaySystemVoice("メニュー:%s:選択", CEngine::MENU_ITEMS[item]);
+        e.PlaySystemVoice("メニュー:%s:選択", CEngine::MENU_ROWS[item].item);
         e.PlaySystemSE("カーソルSE");
     }
-    if (old >= 0 && old < kItemCount) e.m_pMenuLayout->MarkDirty(CEngine::MENU_ITEMS[old]);
-    if (item != -1) e.m_pMenuLayout->MarkDirty(CEngine::MENU_ITEMS[item]);
+    if (old >= 0 && old < kItemCount) e.m_pMenuLayout->MarkDirty(CEngine::MENU_ROWS[old].item);
+    if (item != -1) e.m_pMenuLayout->MarkDirty(CEngine::MENU_ROWS[item].item);
 }
 
 // The text-row form's cursor moves to row, with the cursor sound.
@@ -89,14 +107,14 @@ void CEngine::DrawMenu(int, int) {
 
     const RECT area = RowArea(*this);
     if (area.IsEmpty()) {
-        if (m_nSystemCursor >= 0 && m_nSystemCursor < kItemCount) layout->Draw(MENU_ITEMS[m_nSystemCursor], 1.0f);
+        if (m_nSystemCursor >= 0 && m_nSystemCursor < kItemCount) layout->Draw(MENU_ROWS[m_nSystemCursor].item, 1.0f);
         return;
     }
     CGlyphFont* font = m_pFonts[kFont100].get();
     int64_t y = RowsTop(*this, area);
     for (int i = 0; i < kRowCount; ++i) {
         if (i == m_nSystemCursor) DrawHighlightBar(area.left, static_cast<int>(y), area.Width(), m_nLinePitch);
-        const std::string_view text = MENU_ROW_TEXTS[i];
+        const std::string_view text = MENU_ROWS[i].text;
         const int64_t x =
             (int64_t{area.left} + area.right) / 2 - int64_t{m_nFontSize} * static_cast<int64_t>(text.size()) / 4;
         if (font)
@@ -123,7 +141,7 @@ void CEngine::MenuLButtonDown(uint32_t, int x, int y) {
     const RECT area = RowArea(*this);
     if (area.IsEmpty()) {
         if (m_nSystemCursor >= 0 && m_nSystemCursor < kItemCount &&
-            Contains(m_pMenuLayout->GetItemRect(MENU_ITEMS[m_nSystemCursor]), x, y))
+            Contains(m_pMenuLayout->GetItemRect(MENU_ROWS[m_nSystemCursor].item), x, y))
             Decide();
         return;
     }
@@ -139,7 +157,7 @@ bool CEngine::MenuKeyDown(uint32_t key, uint32_t flags) {
     if (!m_pMenuLayout || (key != plat::VK_UP && key != plat::VK_DOWN)) return false;
     const int step = key == plat::VK_UP ? -1 : 1;
     if (RowArea(*this).IsEmpty()) {
-        MoveItemCursor(*this, m_pMenuLayout->NextItem(MENU_ITEMS, kItemCount, m_nSystemCursor, step));
+        MoveItemCursor(*this, m_pMenuLayout->NextItem(kItemNames.names, kItemCount, m_nSystemCursor, step));
     } else {
         const int row = m_nSystemCursor + step;
         if (row >= 0 && row < kRowCount) MoveRowCursor(*this, row);

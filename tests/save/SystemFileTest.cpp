@@ -397,7 +397,8 @@ TEST(SystemFileDemo, DemoGameWritesItsSystemFile) {
         EXPECT_EQ(tags[0], "VAR ");
         EXPECT_EQ(tags[1], "SCRN");
         EXPECT_EQ(tags[14], "ALBM");
-        EXPECT_EQ(vars, "CLEAR_COUNT;TRUE_END;");
+        // The saved shared variables (DEBUG_FLAG is not saved), in name order.
+        EXPECT_EQ(vars, "CLEAR_COUNT;CONFIG_SWITCH0;CONFIG_SWITCH1;CONFIG_SWITCH2;CONFIG_SWITCH3;TRUE_END;");
     }
     plat::SetAudio(nullptr);
 }

@@ -143,8 +143,9 @@ public:
             Title(e);
             frames = 30;
         } else if (where.compare(0, 6, "prompt") == 0) {
-            // Mostly no; now and then yes (a quick load, the title, the end).
-            const int answer = m_random.Below(100);
+            // Mostly no; now and then yes (a quick load, the title), and the
+            // end as often as not, so that the program closes and starts again.
+            const int answer = where == "prompt: quit" ? 70 + m_random.Below(30) : m_random.Below(100);
             if (answer < 70) {
                 m_h->Key(plat::VK_ESCAPE);
             } else {

@@ -298,6 +298,27 @@ TEST_F(ConfigScreen, PagesTurnOnlyToPagesThatExist) {
     EXPECT_GE(engine.m_pSystemLayout->FindItem("名前入力"), 0);
 }
 
+TEST_F(ConfigScreen, APageItemWhoseFileIsMissingGivesAnEmptyPageWithAWayOut) {
+    folder.Write("system/config/bg1.scn", "SIZE 800 600\n" + Item("ページ2", 130, 560, 180, 590));
+    Click(95, 575);  // ページ1
+    ASSERT_EQ(engine.m_nConfigPage, 1);
+    const size_t boxes = platform.messageBox.shown.size();
+    Click(155, 575);  // ページ2: no bg2.scn
+    EXPECT_EQ(engine.m_nConfigPage, 2);
+    ASSERT_EQ(platform.messageBox.shown.size(), boxes + 1);
+    EXPECT_NE(platform.messageBox.shown.back().text.find("ファイルが開けません"), std::string::npos);
+    ASSERT_TRUE(engine.m_pSystemLayout);
+    EXPECT_EQ(engine.m_pSystemLayout->GetItemCount(), 0);
+    // Nothing on the empty page takes the input; Page Up goes back, Escape closes.
+    At(400, 300);
+    Key(plat::VK_DOWN);
+    Key(plat::VK_RIGHT);
+    Key(plat::VK_PRIOR);
+    EXPECT_EQ(engine.m_nConfigPage, 1);
+    Key(plat::VK_ESCAPE);
+    EXPECT_EQ(engine.m_nSystemScreen, 0);
+}
+
 TEST_F(ConfigScreen, TheButtonsOpenTheDialogsAndTheResetPrompt) {
     engine.m_mapStrVars["主人公の名前"] = "葵";
     // 名前入力: the name typed replaces the variable; empty is refused.

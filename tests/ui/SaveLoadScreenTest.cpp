@@ -216,6 +216,7 @@ TEST_F(SaveLoad, SlotsPerPageByForm) {
     for (const Case& c : cases) {
         UseLayouts(c.layout);
         engine.m_nFontSize = c.fontSize;
+        engine.CreateFonts();
         Open(2);
         EXPECT_EQ(engine.m_nSlotsPerPage, c.perPage) << c.name;
         // Every input works on such a layout.

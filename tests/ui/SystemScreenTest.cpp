@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Settings.h"
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "platform/Glyphs.h"
@@ -270,6 +271,86 @@ TEST_F(SystemScreen, MenuItemsFollowTheMouseInListOrderAndTheKeysInReadingOrder)
     engine.MenuLButtonDown(0, 320, 120);
     EXPECT_EQ(engine.m_nSystemScreen, 6);
     EXPECT_STREQ(engine.m_pszPrompt, "終了しますか？");
+}
+
+// ---- each menu row, in both forms ----
+
+// What deciding a row does in a click wait with everything at hand (a quick
+// save, a previous choice) and while skipping without either: the screen
+// afterwards, and auto and skip.  Skipping refuses every command but skip.
+struct MenuRowCase {
+    const char* item;
+    const char* text;  // its text row, nullptr: the item form only
+    int screenAllowed;
+    int screenSkipping;         // -1: a message box and the menu stays
+    bool autoAfter, skipAfter;  // while skipping (auto starts off, skip on)
+};
+
+const MenuRowCase kMenuRowCases[] = {
+    {"セーブ", "ＳＡＶＥ", 2, 1, false, true},
+    {"ロード", "ＬＯＡＤ", 3, 1, false, true},
+    {"コンフィグ", "ＳＹＳＴＥＭ", 4, 1, false, true},
+    {"終了", "ゲーム終了", 6, 6, false, true},
+    {"戻る", "タイトルに戻る", 5, 5, false, true},
+    {"閉じる", "メニューを閉じる", 0, 0, false, true},
+    {"クイックロード", nullptr, 9, -1, false, true},
+    {"クイックセーブ", nullptr, 8, 1, false, true},
+    {"ログ", nullptr, 7, 1, false, true},
+    {"前の選択肢", nullptr, 10, 1, false, true},
+    {"ステータス", nullptr, 11, 11, false, true},
+    {"オート", nullptr, 0, 0, false, true},
+    {"スキップ", nullptr, 0, 0, false, false},
+};
+
+TEST_F(SystemScreen, EachMenuRowRunsItsOwnActionInBothForms) {
+    ASSERT_EQ(std::size(CEngine::MENU_ROWS), std::size(kMenuRowCases));
+    // Every item of the table on a grid of its own, in the item-form layout.
+    std::string all;
+    for (int i = 0; i < 13; ++i) {
+        const int l = 20 + (i % 4) * 190, t = 20 + (i / 4) * 60;
+        all += Item(kMenuRowCases[i].item, "green.png", l, t, l + 150, t + 40);
+    }
+    folder.Write("all.scn", all);
+    engine.m_nConfig[CONFIG_SKNW] = 1;  // skipping means skipping
+    for (const char* form : {"all.scn", "rows.scn"}) {
+        for (int i = 0; i < 13; ++i) {
+            const MenuRowCase& c = kMenuRowCases[i];
+            const bool rows = std::string(form) == "rows.scn";
+            SCOPED_TRACE(std::string(form) + " " + c.item);
+            EXPECT_STREQ(CEngine::MENU_ROWS[i].item, c.item);
+            EXPECT_STREQ(CEngine::MENU_ROWS[i].text ? CEngine::MENU_ROWS[i].text : "", c.text ? c.text : "");
+            if (rows && !c.text) continue;
+            // The row's place under the mouse: its item, or its text row.
+            const int x = rows ? 400 : 20 + (i % 4) * 190 + 75, y = rows ? 200 + 36 * i + 18 : 20 + (i / 4) * 60 + 20;
+            for (bool skipping : {false, true}) {
+                SCOPED_TRACE(skipping ? "skipping" : "allowed");
+                UseMenu(form);
+                engine.m_pszPrompt = nullptr;
+                engine.m_bQuickSaveExists = !skipping;
+                engine.m_aChoiceHistory[0] = skipping ? std::vector<uint8_t>{} : std::vector<uint8_t>{1};
+                engine.m_bSkip = skipping;
+                engine.m_bAuto = false;
+                // Screens whose layouts this folder lacks say so; only the quick-load box counts.
+                const auto noQuickSave = [&] {
+                    return std::count_if(fakes.messageBox.shown.begin(), fakes.messageBox.shown.end(),
+                                         [](const auto& b) { return b.text == "クイックセーブのデータがありません"; });
+                };
+                const auto boxes = noQuickSave();
+                OpenMenu();
+                engine.MenuMouseMove(0, x, y);
+                ASSERT_EQ(engine.m_nSystemCursor, i);
+                engine.MenuLButtonDown(0, x, y);
+                const int expected = skipping ? c.screenSkipping : c.screenAllowed;
+                EXPECT_EQ(engine.m_nSystemScreen, expected < 0 ? 1 : expected);
+                EXPECT_EQ(noQuickSave(), boxes + (expected < 0 ? 1 : 0));
+                if (skipping) {
+                    EXPECT_EQ(engine.m_bAuto, c.autoAfter);
+                    EXPECT_EQ(engine.m_bSkip, c.skipAfter);
+                }
+                engine.OpenSystemScreen(0);
+            }
+        }
+    }
 }
 
 TEST_F(SystemScreen, BareMenuLayoutDecidesNothing) {
