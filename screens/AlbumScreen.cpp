@@ -152,7 +152,8 @@ void CAlbumScreen::BackToThumbnails() {
 
 void CAlbumScreen::AskWallpaper() {
     const std::string expression = WallpaperCell(m_nEntry);
-    if (plat::Get().MessageBox().Show(ALBUM_WALLPAPER_QUESTION, ALBUM_WALLPAPER_CAPTION, plat::MB_YESNO) == plat::IDYES)
+    // The engine's own box, drawn over the picture; the frame loop waits for it.
+    if (m_pEngine->ShowMessageBox(ALBUM_WALLPAPER_QUESTION, ALBUM_WALLPAPER_CAPTION, plat::MB_YESNO) == plat::IDYES)
         m_pEngine->Evaluate(expression, 0);
     BackToThumbnails();
     PlaySE("決定SE");

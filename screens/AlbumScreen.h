@@ -55,6 +55,7 @@ public:
     std::unique_ptr<CSceneLayout> m_pImageLayout;  // "image.scn": the view's overlay
 
     int State() const { return m_nState; }
+    int ThumbCount() const { return m_nThumbCount; }
     int FadeCount() const { return m_nFadeCount; }
     int PageCount() const { return m_nPageCount; }
     int Rate() const { return m_nRate; }

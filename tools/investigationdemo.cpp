@@ -81,25 +81,26 @@ Canvas Arrow(bool right) {
     return c;
 }
 
-// ---- riddle: the grid of 17 x 5 hiragana at (128, 180)-(672, 380) ----
+// ---- riddle: the grid of 17 x 5 hiragana at (128, 136)-(672, 316) ----
+// The board ends above the message window (top 425), whose question shows under it.
 const char* const kRiddleGrid[5] = {"ぱばだざがゃぁわらやまはなたさかあ", "ぴびぢじぎゅぃ　り　みひにちしきい",
                                     "ぷぶづずぐょぅをるゆむふぬつすくう", "ぺべでぜげっぇ　れ　めへねてせけえ",
                                     "ぽぼどぞごーぉんろよもほのとそこお"};
 const char* const kRiddleButtons[4] = {"削除", "クリア", "キャンセル", "決定"};
-constexpr int kGridX = 128, kGridY = 180, kCellW = 32, kCellH = 40;
-constexpr int kButtonY0 = 400, kButtonY1 = 440;
+constexpr int kGridX = 128, kGridY = 136, kCellW = 32, kCellH = 36;
+constexpr int kButtonY0 = 340, kButtonY1 = 380;
 const int kButtonX[4] = {128, 264, 400, 552};
 constexpr int kButtonW = 120;
 
 Canvas RiddleBoard(TextPen& title, TextPen& grid, TextPen& label) {
     Canvas c(800, 600);
-    Plate(c, 96.5, 40.5, 703.5, 460.5, 16, kNavy, 215, kFrost);
-    title.DrawCentred(c, 400, 52, "館の主が残した言葉は", kFrost);
-    for (int i = 0; i < 2; ++i) c.Paint(RoundRect(156, 88 + 38 * i, 644, 122 + 38 * i, 4), kSnow, 235);
+    Plate(c, 96.5, 6.5, 703.5, 396.5, 16, kNavy, 215, kFrost);
+    title.DrawCentred(c, 400, 16, "館の主が残した言葉は", kFrost);
+    for (int i = 0; i < 2; ++i) c.Paint(RoundRect(156, 50 + 38 * i, 644, 84 + 38 * i, 4), kSnow, 235);
     for (int row = 0; row < 5; ++row)
         for (int col = 0; col < 17; ++col) {
             const std::string ch(kRiddleGrid[row] + 2 * col, 2);
-            grid.DrawCentred(c, kGridX + kCellW * col + kCellW / 2.0, kGridY + kCellH * row + 8, ch, kSnow);
+            grid.DrawCentred(c, kGridX + kCellW * col + kCellW / 2.0, kGridY + kCellH * row + 6, ch, kSnow);
         }
     for (int k = 0; k < 4; ++k) {
         Plate(c, kButtonX[k] + 0.5, kButtonY0 + 0.5, kButtonX[k] + kButtonW - 0.5, kButtonY1 - 0.5, 8, kSteel, 200,
@@ -117,8 +118,8 @@ Canvas RiddleButtonLit(TextPen& label, int k) {
 }
 
 Canvas RiddleCursor() {
-    Canvas c(30, 38);
-    c.Paint(RoundFrame(0.5, 0.5, 29.5, 37.5, 6, 2.5), kAmberLit);
+    Canvas c(30, 34);
+    c.Paint(RoundFrame(0.5, 0.5, 29.5, 33.5, 6, 2.5), kAmberLit);
     return c;
 }
 

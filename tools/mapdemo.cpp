@@ -1,13 +1,15 @@
 // mapdemo: draws the pictures of the demo's mansion map: the floor plan in
 // four lights (morning, noon, evening, night), the highlight frames and the
 // lit floors of the rooms, their name plates, the message box, the action
-// point mark and the two quick buttons.
+// point mark and the two quick buttons; and the girl as a small figure who
+// stands in a room of the map and blinks (map/sayo.anm with map/sayo.png).
 //
 //   mapdemo FOLDER
 //
-// Writes FOLDER/map/*.png; the layouts that place them are
-// demo/text/system/map/hall_*.scn.  Everything is drawn from shapes, so the
-// same program always gives the same files.
+// Writes FOLDER/map/*.png and FOLDER/map/sayo.anm; the layouts that place the
+// pictures are demo/text/system/map/hall_*.scn, the schedule that puts the
+// figure in a room is demo/text/scenario/map/mansion.csv.  Everything is
+// drawn from shapes, so the same program always gives the same files.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,8 +40,18 @@ const Room kRooms[] = {
 
 constexpr Rgb kInk{200, 190, 160}, kGold{240, 210, 130}, kDark{14, 16, 30}, kMist{176, 184, 214};
 
+// The quick buttons' places (hall_*.scn): their pictures show only under the
+// mouse, so the floor keeps a faint mark of each where it can be found.
+void QuickMarks(Canvas& c, TextPen& labels) {
+    const std::pair<int, const char*> marks[] = {{40, "Qセーブ"}, {150, "Qロード"}};
+    for (const auto& [x, label] : marks) {
+        c.Paint(RoundFrame(x + 0.5, 552.5, x + 99.5, 579.5, 8, 1.5), kInk, 90);
+        labels.DrawCentred(c, x + 50, (552 + 580 - labels.Em()) / 2.0 - 1, label, kInk, 90);
+    }
+}
+
 // The floor plan under a light: walls, doors, the garden's paths.
-Canvas Floor(Rgb light, TextPen& pen) {
+Canvas Floor(Rgb light, TextPen& pen, TextPen& labels) {
     Canvas c(kW, kH);
     c.Shade(
         Rect(0, 0, kW, kH), [&](double, double y) { return Mix(kDark, light, 0.25 + 0.25 * y / kH); }, 255,
@@ -55,6 +67,7 @@ Canvas Floor(Rgb light, TextPen& pen) {
     c.Paint(Rect(296, 220, 304, 270), kDark);
     c.Paint(Rect(496, 220, 504, 270), kDark);
     c.Paint(Rect(375, 396, 425, 424), Mix({90, 80, 60}, light, 0.3));
+    QuickMarks(c, labels);
     return c;
 }
 
@@ -87,6 +100,60 @@ Canvas ApMark() {
     return c;
 }
 
+// The standing figure: two cells of kPersonW x kPersonH side by side, eyes
+// open and closed; she stands on the bottom edge of her cell.
+constexpr int kPersonW = 48, kPersonH = 104;
+constexpr Rgb kSkin{252, 226, 206}, kHair{92, 58, 44}, kDress{70, 96, 176}, kCollar{240, 240, 248};
+
+Canvas Person() {
+    Canvas c(2 * kPersonW, kPersonH);
+    for (int cell = 0; cell < 2; ++cell) {
+        const double o = cell * kPersonW, cx = o + kPersonW / 2.0;
+        const Box box{cell * kPersonW, 0, (cell + 1) * kPersonW, kPersonH};
+        c.Paint([=](double x, double y) { return y > 22 && y < 62 && std::abs(x - cx) < 15 - (y - 22) * 0.05; }, kHair,
+                255, box);  // long hair down the back
+        c.Paint(
+            [=](double x, double y) {  // a widening skirt
+                if (y < 36 || y > 94) return false;
+                return std::abs(x - cx) < 8 + (y - 36) * 0.24;
+            },
+            kDress, 255, box);
+        c.Paint(Polygon({{cx - 8, 36}, {cx + 8, 36}, {cx, 44}}), kCollar, 255, box);
+        for (double side : {-1.0, 1.0}) {
+            c.Paint(Segment(cx + side * 9, 40, cx + side * 12, 62, 4.5), kDress, 255, box);  // sleeves
+            c.Paint(Ellipse(cx + side * 12, 64, 2.6, 2.6), kSkin, 255, box);                 // hands
+            c.Paint(Rect(cx + side * 4 - 2, 93, cx + side * 4 + 2, 101), kSkin, 255, box);   // legs
+            c.Paint(Ellipse(cx + side * 4.5, 101.5, 3.5, 2), {60, 40, 36}, 255, box);        // shoes
+        }
+        c.Paint(Rect(cx - 3, 28, cx + 3, 37), kSkin, 255, box);  // neck
+        c.Paint(Ellipse(cx, 18, 12.5, 13.5), kHair, 255, box);
+        c.Paint(Ellipse(cx, 20, 10, 11), kSkin, 255, box);  // face
+        c.Paint([=](double x, double y) { return Ellipse(cx, 14, 12, 9)(x, y) && y < 16 + std::sin((x - o) / 2.5); },
+                kHair, 255, box);  // bangs
+        for (double side : {-1.0, 1.0}) {
+            if (cell == 0)
+                c.Paint(Ellipse(cx + side * 4.5, 21, 1.7, 2.4), {40, 28, 30}, 255, box);
+            else
+                c.Paint(Rect(cx + side * 4.5 - 2, 21.5, cx + side * 4.5 + 2, 22.7), {40, 28, 30}, 255, box);
+            c.Paint(Ellipse(cx + side * 7, 25, 2, 1), {248, 196, 190}, 255, box);  // cheeks
+        }
+        c.Paint(Rect(cx - 1.5, 26.5, cx + 1.5, 27.3), {200, 90, 96}, 255, box);  // mouth
+    }
+    return c;
+}
+
+// Eyes open for 150 ticks, closed for 8, looping.
+std::string PersonAnm() {
+    std::string s = "SIZE " + std::to_string(kPersonW) + " " + std::to_string(kPersonH) + "\n";
+    for (int cell = 0; cell < 2; ++cell) {
+        s += "FRAME\nTIME " + std::string(cell == 0 ? "150" : "8") + "\n";
+        if (cell == 0) s += "LOOP\n";
+        s += "SPRITE\nFILE sayo.png\nSRC " + std::to_string(cell * kPersonW) + " 0\nSIZE " + std::to_string(kPersonW) +
+             " " + std::to_string(kPersonH) + "\nDEST 0 0\nSPRITE END\nFRAME END\n";
+    }
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +169,7 @@ int main(int argc, char** argv) {
     std::vector<Output> outputs;
     const Rgb lights[4] = {{200, 190, 170}, {230, 230, 220}, {230, 140, 80}, {50, 60, 120}};
     for (int i = 0; i < 4; ++i)
-        outputs.push_back({out / ("floor" + std::to_string(i) + ".png"), Floor(lights[i], names)});
+        outputs.push_back({out / ("floor" + std::to_string(i) + ".png"), Floor(lights[i], names, labels)});
     outputs.push_back({out / "hilite.png", Sheet([](Canvas& c, const Room& r) {
                            c.Paint(RoundFrame(r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1, 6, 5), kGold, 230);
                        })});
@@ -117,5 +184,6 @@ int main(int argc, char** argv) {
     outputs.push_back({out / "ap.png", ApMark()});
     outputs.push_back({out / "qsave.png", Button(labels, "Qセーブ")});
     outputs.push_back({out / "qload.png", Button(labels, "Qロード")});
-    return WriteAll("mapdemo", outputs) ? 0 : 1;
+    outputs.push_back({out / "sayo.png", Person()});
+    return WriteAll("mapdemo", outputs, {{out / "sayo.anm", PersonAnm()}}) ? 0 : 1;
 }

@@ -116,13 +116,21 @@ void Button(Canvas& c, TextPen& pen, const Box4& b, const char* label, bool lit)
     pen.DrawCentred(c, (b.x0 + b.x1) / 2.0, (b.y0 + b.y1 - pen.Em()) / 2.0, label, lit ? kGlow : kDim);
 }
 
-Canvas GalleryBackground(TextPen& heading, TextPen& pen, const char* title, const char* const tabs[2]) {
+// An entry not reached yet draws nothing, so the frame behind it says so;
+// a position with no entry at all shows the plain blank picture over it.
+void LockedLabel(Canvas& c, TextPen& pen, const Box4& t, const char* label) {
+    pen.DrawCentred(c, (t.x0 + t.x1) / 2.0, (t.y0 + t.y1 - pen.Em()) / 2.0, label, kDim);
+}
+
+Canvas GalleryBackground(TextPen& heading, TextPen& pen, TextPen& lockedPen, const char* title,
+                         const char* const tabs[2], const char* locked) {
     Canvas c = Night(kW, kH, Rgb{10, 12, 30}, Rgb{26, 30, 60});
     heading.Draw(c, 40, 24, title, kGlow);
     for (int i = 0; i < 2; ++i) Button(c, pen, kTabs[i], tabs[i], false);
     for (const Box4& t : kThumbs) {
         c.Paint(Rect(t.x0 - 4, t.y0 - 4, t.x1 + 4, t.y1 + 4), kInk, 200);
         c.Paint(RoundFrame(t.x0 - 5, t.y0 - 5, t.x1 + 5, t.y1 + 5, 4, 1.0), kMist, 110);
+        LockedLabel(c, lockedPen, t, locked);
     }
     Button(c, pen, kPrev, "前へ", false);
     Button(c, pen, kNext, "次へ", false);
@@ -141,11 +149,14 @@ Canvas GalleryLit(TextPen& pen, const char* const tabs[2]) {
     return c;
 }
 
+// Drawn twice a pixel apart: the thin face alone is too faint on the night.
 Canvas Digits(TextPen& pen) {
     Canvas c(10 * kDigitW, kDigitH);
     for (int d = 0; d < 10; ++d) {
         const char text[2] = {static_cast<char>('0' + d), 0};
-        pen.DrawCentred(c, d * kDigitW + kDigitW / 2.0, (kDigitH - pen.Em()) / 2.0, text, kAmber);
+        for (double dx : {-0.5, 0.5})
+            pen.DrawCentred(c, d * kDigitW + kDigitW / 2.0 + dx, (kDigitH - pen.Em()) / 2.0, text,
+                            Mix(kAmber, kGlow, 0.35));
     }
     return c;
 }
@@ -157,21 +168,27 @@ Canvas Cursor(int w = kThumbW, int h = kThumbH) {
     return c;
 }
 
-Canvas Blank(TextPen& pen, const char* label, int w = kThumbW, int h = kThumbH) {
+// A position past the end of the list: a hatched panel without a label.
+Canvas Blank(int w = kThumbW, int h = kThumbH) {
     Canvas c(w, h);
     c.Fill(0, 0, w, h, Rgb{20, 22, 40});
     for (int x = -h; x < w; x += 24) c.Paint(Segment(x, h, x + h, 0, 1.0), kDim, 40);
-    pen.DrawCentred(c, w / 2.0, (h - pen.Em()) / 2.0, label, kDim);
     return c;
 }
 
 // Small scenes of the demo's story: the mansion, the hall's candle, the study's diary.
 Canvas Thumb(int scene) {
     Canvas c = Night(kThumbW, kThumbH);
-    if (scene == 3) {  // the girl of the hall, for the album
-        c.Paint(Ellipse(120, 70, 26, 30), Rgb{230, 210, 190});
-        c.Paint(Ellipse(120, 58, 34, 26), Rgb{30, 24, 40});
-        c.Paint(Polygon({{80, 180}, {95, 105}, {145, 105}, {160, 180}}), Rgb{90, 40, 60});
+    if (scene == 3) {  // the girl of the hall, for the album: her hair, skin and blue dress
+        const Rgb hair{92, 58, 44}, skin{252, 226, 206};
+        c.Paint(Ellipse(120, 66, 36, 40), hair);
+        c.Paint(Rect(86, 66, 154, 150), hair);
+        c.Paint(Polygon({{78, 180}, {96, 108}, {144, 108}, {162, 180}}), Rgb{70, 96, 176});
+        c.Paint(Polygon({{104, 108}, {136, 108}, {120, 122}}), Rgb{240, 240, 248});
+        c.Paint(Ellipse(120, 72, 26, 30), skin);
+        c.Paint([](double x, double y) { return Ellipse(120, 56, 30, 22)(x, y) && y < 60 + 3 * std::sin(x / 5); },
+                hair);
+        for (double ex : {110.0, 130.0}) c.Paint(Ellipse(ex, 76, 2.6, 3.6), Rgb{60, 110, 70});
         return c;
     }
     switch (scene) {
@@ -219,10 +236,13 @@ const Box4 kMusicThumbs[3] = {{40, 130, 200, 250}, {220, 130, 380, 250}, {40, 27
 const Box4 kPlay{400, 270, 500, 306}, kStop{520, 270, 620, 306}, kPrevTrack{400, 320, 500, 356},
     kNextTrack{520, 320, 620, 356};
 
-Canvas MusicBackground(TextPen& heading, TextPen& pen) {
+Canvas MusicBackground(TextPen& heading, TextPen& pen, TextPen& lockedPen) {
     Canvas c = Night(kW, kH, Rgb{10, 12, 30}, Rgb{26, 30, 60});
     heading.Draw(c, 40, 24, "音楽", kGlow);
-    for (const Box4& t : kMusicThumbs) c.Paint(Rect(t.x0 - 3, t.y0 - 3, t.x1 + 3, t.y1 + 3), kInk, 200);
+    for (const Box4& t : kMusicThumbs) {
+        c.Paint(Rect(t.x0 - 3, t.y0 - 3, t.x1 + 3, t.y1 + 3), kInk, 200);
+        LockedLabel(c, lockedPen, t, "― 未聴 ―");
+    }
     c.Paint(Rect(396, 126, 764, 254), kInk, 160);
     c.Paint(Rect(396, 376, 564, 504), kInk, 160);
     for (const auto& [box, label] :
@@ -282,24 +302,26 @@ int main(int argc, char** argv) {
     outputs.push_back({out / "title" / "omake.png",
                        TitleBackground(titlePen, rowPen, notePen, extraRows, "おまけ（右クリックで戻る）")});
     outputs.push_back({out / "title" / "omake_on.png", TitleLit(rowPen, extraRows)});
-    outputs.push_back({out / "flashback" / "bg.png", GalleryBackground(headPen, buttonPen, "回想", sceneTabs)});
+    outputs.push_back(
+        {out / "flashback" / "bg.png", GalleryBackground(headPen, buttonPen, blankPen, "回想", sceneTabs, "― 未読 ―")});
     outputs.push_back({out / "flashback" / "on.png", GalleryLit(buttonPen, sceneTabs)});
     outputs.push_back({out / "flashback" / "digits.png", Digits(digitPen)});
     outputs.push_back({out / "flashback" / "cursor.png", Cursor()});
-    outputs.push_back({out / "flashback" / "fl_blank.png", Blank(blankPen, "― 未読 ―")});
+    outputs.push_back({out / "flashback" / "fl_blank.png", Blank()});
     const char* const albumTabs[2] = {"館", "庭"};
-    outputs.push_back({out / "album" / "bg.png", GalleryBackground(headPen, buttonPen, "画廊", albumTabs)});
+    outputs.push_back(
+        {out / "album" / "bg.png", GalleryBackground(headPen, buttonPen, blankPen, "画廊", albumTabs, "― 未見 ―")});
     outputs.push_back({out / "album" / "on.png", GalleryLit(buttonPen, albumTabs)});
     outputs.push_back({out / "album" / "digits.png", Digits(digitPen)});
     outputs.push_back({out / "album" / "cursor.png", Cursor()});
-    outputs.push_back({out / "album" / "al_blank.png", Blank(blankPen, "― 未見 ―")});
+    outputs.push_back({out / "album" / "al_blank.png", Blank()});
     outputs.push_back({out / "album" / "image.png", Overlay(buttonPen, false)});
     outputs.push_back({out / "album" / "image_on.png", Overlay(buttonPen, true)});
-    outputs.push_back({out / "music" / "bg.png", MusicBackground(headPen, buttonPen)});
+    outputs.push_back({out / "music" / "bg.png", MusicBackground(headPen, buttonPen, blankPen)});
     outputs.push_back({out / "music" / "on.png", MusicLit(buttonPen)});
     outputs.push_back({out / "music" / "digits.png", Digits(digitPen)});
     outputs.push_back({out / "music" / "cursor.png", Cursor(kMusicThumbW, kMusicThumbH)});
-    outputs.push_back({out / "music" / "mu_blank.png", Blank(blankPen, "― 未聴 ―", kMusicThumbW, kMusicThumbH)});
+    outputs.push_back({out / "music" / "mu_blank.png", Blank(kMusicThumbW, kMusicThumbH)});
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "thumb_%02d.png", i + 1);

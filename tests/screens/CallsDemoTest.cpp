@@ -2,14 +2,18 @@
 // script of the SYSTEM command reaches the timer choice (decided by keys,
 // then left to time out), the date screen, the icon screen, the riddle grid
 // and word entry through the input method, and the script goes on after
-// each, as the window shows.
+// each, as the window shows; a quick save while the icons are chosen and its
+// quick load rebuild the icon screen.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Audio.h"
+#include "screens/IconSelectScreen.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -143,6 +147,74 @@ TEST_F(CallsDemo, IconsRiddleAndWordByKeysAndTheInputMethod) {
     EXPECT_FALSE(h.platform.textInput.active);
     EXPECT_EQ(g_astrWordHistory.front(), "サヨ");
     g_astrWordHistory.clear();
+}
+
+// The hot keys S and L while the icons are up: the quick save stores the
+// icon table; the player then picks a verb and is choosing its target when
+// the quick load comes.  The loaded game has the icon screen again, from its
+// icons, with the same table, and its own "V" and "N" (the screen left
+// behind writes nothing into it); it plays on to the script's next row.
+TEST_F(CallsDemo, AQuickSaveAndLoadRebuildTheIconScreen) {
+    CEngine& e = StartWith(
+        "<EXP EXP=\"V=7\">\r\n"
+        "<SYSTEM COMMAND=\"lan_sen 見る 話す\">\r\n"
+        "<SYSTEM COMMAND=\"lan_sen1 <A-100-100-200-200> <A-400-100-500-200>\">\r\n"
+        "<SYSTEM COMMAND=\"lan_sen2 <A-300-300-400-400>\">\r\n"
+        "<SYSTEM COMMAND=\"adv_select\">\r\n"
+        "<EXP EXP=\"first=V*10+N\">\r\n"
+        "<WAIT TIME=600>\r\n");
+    auto icons = [&]() -> CIconSelectScreen* {
+        auto* screen = dynamic_cast<CIconSelectScreen*>(e.m_pScreen.get());
+        return screen && std::string(screen->GetName()) == "IconSelect" ? screen : nullptr;
+    };
+    auto key = [&](uint32_t vk) {
+        h.Key(vk);
+        h.RunFrames(1);
+    };
+    auto answerYes = [&] {
+        h.RunFrames(40);
+        ASSERT_NE(e.m_pszPrompt, nullptr);
+        key(plat::VK_LEFT);
+        key(plat::VK_RETURN);
+        EXPECT_EQ(e.m_pszPrompt, nullptr);
+    };
+    auto tableBytes = [] {
+        std::vector<uint8_t> bytes(sizeof g_IconTable + sizeof g_ptRiddleTarget);
+        std::memcpy(bytes.data(), g_IconTable, sizeof g_IconTable);
+        std::memcpy(bytes.data() + sizeof g_IconTable, g_ptRiddleTarget, sizeof g_ptRiddleTarget);
+        return bytes;
+    };
+    ASSERT_TRUE(RunUntil([&] { return icons() && icons()->m_nMode == 1; }));
+    const std::vector<uint8_t> table = tableBytes();
+    EXPECT_NE(g_IconTable[0].m_dwMask, 0u);
+    key('S');
+    answerYes();
+    ASSERT_TRUE(e.m_bQuickSaveExists);
+    ASSERT_NE(icons(), nullptr) << "the icons stay after the save";
+
+    // 見る: its two targets; the first is framed when the load comes.
+    key(plat::VK_RIGHT);
+    key(plat::VK_LEFT);
+    key(plat::VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return icons() && icons()->m_nMode == 2; }, 30));
+    key('L');
+    answerYes();
+    ASSERT_TRUE(RunUntil([&] { return icons() && icons()->m_nMode == 1; }, 30));
+    EXPECT_EQ(tableBytes(), table);
+    EXPECT_EQ(icons()->m_nTargetCount, 0) << "from its icons";
+    EXPECT_EQ(e.GetVariable("V"), 7);
+    EXPECT_EQ(e.GetVariable("first"), 0);
+
+    // The rebuilt screen plays: 話す (one target) and the script goes on.
+    h.RunFrames(12);
+    key(plat::VK_RIGHT);  // the first verb
+    key(plat::VK_RIGHT);
+    ASSERT_EQ(icons()->m_nIcon, 1);
+    key(plat::VK_RETURN);
+    h.RunFrames(12);
+    key(plat::VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return e.GetVariable("first") != 0; }, 60));
+    EXPECT_EQ(e.GetVariable("first"), 21);
 }
 
 }  // namespace

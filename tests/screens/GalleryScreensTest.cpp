@@ -1,19 +1,26 @@
 // The CG album and the music room in the running demo: their states and
 // input, and their bad cases (a fade of one frame, 40 variant cells, a step
 // search with nothing heard, a font size of 0, an empty list, cancel on a
-// picture with several seen variants and a wallpaper cell).
+// picture with several seen variants and a wallpaper cell, a music room
+// without thumbnails); the scene-replay gallery's empty category; and the
+// three galleries without their layouts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "media/Animation.h"
+#include "media/ArcWriter.h"
 #include "platform/Audio.h"
 #include "screens/AlbumScreen.h"
+#include "screens/FlashbackScreen.h"
 #include "screens/MusicScreen.h"
 #include "screens/TitleScreen.h"
 #include "support/ImageFixtures.h"
+#include "support/MissingFiles.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -40,12 +47,49 @@ protected:
     }
     CEngine& E() { return h.Frame(); }
     void Frames(int n) { h.RunFrames(n); }
-    template <class S>
-    S* Open() {
-        auto* screen = new S(&E());
+    template <class S, class... Args>
+    S* Open(Args... args) {
+        auto* screen = new S(&E(), args...);
         E().SetScreen(screen);
         while (screen->State() == 0) Frames(1);
         return screen;
+    }
+    // Runs input that asks the wallpaper question, answers the engine-drawn
+    // box with a key while it waits, and returns the window's centre pixel
+    // of that moment.  The desktop's box is never used.
+    template <class Input>
+    uint32_t AnswerWallpaper(uint32_t key, Input input) {
+        h.platform.messageBox.drawn = true;
+        const size_t desktop = h.platform.messageBox.shown.size();
+        uint32_t centre = 0;
+        bool asked = false;
+        h.platform.events.onStarve = [&] {
+            if (asked) return;
+            asked = true;
+            centre = h.platform.window.Pixel(400, 300);
+            h.Key(key);
+        };
+        input();
+        Frames(1);
+        h.platform.events.onStarve = nullptr;
+        EXPECT_TRUE(asked) << "the question waited for an answer";
+        EXPECT_EQ(h.platform.messageBox.shown.size(), desktop);
+        return centre;
+    }
+    std::string LastMessage() const {
+        return h.platform.messageBox.shown.empty() ? "" : h.platform.messageBox.shown.back().text;
+    }
+    // Presses the keys and clicks the points given, a frame after each.
+    void Poke(std::initializer_list<uint32_t> keys, std::initializer_list<POINT> clicks) {
+        for (uint32_t key : keys) {
+            h.Key(key);
+            Frames(1);
+        }
+        for (POINT p : clicks) {
+            h.MoveMouse(p.x, p.y);
+            h.Click(p.x, p.y);
+            Frames(1);
+        }
     }
     void Unlock(int list, int row, int flags) { E().m_unlockFlags[list][static_cast<size_t>(row)] = flags; }
     CCsvTable& List(int n) { return *E().GetListTable(n); }
@@ -88,16 +132,14 @@ TEST_F(Galleries, AlbumVariantsDissolveAndCancelLeavesTheView) {
         EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
         EXPECT_EQ(album->m_pPrevImage, nullptr);
     }
-    // Cancel on it asks the wallpaper question and leaves the view, whatever
-    // its variants.
-    const size_t boxes = h.platform.messageBox.shown.size();
-    h.RightClick(400, 300);
-    Frames(1);
-    ASSERT_EQ(h.platform.messageBox.shown.size(), boxes + 1);
-    EXPECT_EQ(h.platform.messageBox.shown.back().text, ALBUM_WALLPAPER_QUESTION);
-    EXPECT_EQ(h.platform.messageBox.shown.back().caption, ALBUM_WALLPAPER_CAPTION);
+    // Cancel on it asks the wallpaper question in the engine's own box and
+    // leaves the view, whatever its variants; "N" answers no.
+    Frames(g_nFadeFrames);
+    const uint32_t picture = h.platform.window.Pixel(400, 300);
+    EXPECT_NE(AnswerWallpaper('N', [&] { h.RightClick(400, 300); }), picture) << "the box is drawn over the picture";
     EXPECT_EQ(album->State(), CAlbumScreen::THUMBNAILS);
     EXPECT_EQ(album->m_nCursor, 0);
+    EXPECT_EQ(E().Evaluate("TRUE_END", 0), 0);
 }
 
 TEST_F(Galleries, AlbumOneSeenVariantAndLockedEntries) {
@@ -176,10 +218,7 @@ TEST_F(Galleries, AlbumShiftHidesTheOverlayAndEveryClickDecides) {
     h.platform.keys.shift = true;
     Frames(1);
     EXPECT_FALSE(album->m_bShowOverlay);
-    const size_t boxes = h.platform.messageBox.shown.size();
-    h.Click(700, 40);  // a decision: the wallpaper question of the mansion
-    Frames(1);
-    EXPECT_EQ(h.platform.messageBox.shown.size(), boxes + 1);
+    AnswerWallpaper('Y', [&] { h.Click(700, 40); });  // a decision: the wallpaper question of the mansion
     EXPECT_EQ(album->State(), CAlbumScreen::THUMBNAILS);
     EXPECT_EQ(E().Evaluate("wallpaper", 0), 1) << "yes evaluates the wallpaper expression";
     h.platform.keys.shift = false;
@@ -214,6 +253,46 @@ TEST_F(Galleries, AlbumBadInput) {
     album->OnCancel();
     Frames(4);
     EXPECT_NE(dynamic_cast<CTitleScreen*>(E().m_pScreen.get()), nullptr);
+}
+
+// The category tabs (カテゴリ0 at (120, 80)-(260, 116), カテゴリ1 at
+// (270, 80)-(410, 116)) by click and by PageUp / PageDown.
+TEST_F(Galleries, AlbumCategoriesByClickAndKey) {
+    Start();
+    auto* album = Open<CAlbumScreen>();
+    struct Case {
+        const char* what;
+        uint32_t key;  // 0: a click at x, y
+        int x, y;
+        int category;
+        const char* se;
+    };
+    const Case cases[] = {
+        {"the other tab", 0, 300, 100, 1, "ページSE"},
+        {"the same tab: page 0, cursor 0, silently", 0, 300, 100, 1, ""},
+        {"PageDown to a category without a tab", plat::VK_NEXT, 0, 0, 1, ""},
+        {"PageUp", plat::VK_PRIOR, 0, 0, 0, "ページSE"},
+        {"PageUp below 0", plat::VK_PRIOR, 0, 0, 0, ""},
+        {"PageDown", plat::VK_NEXT, 0, 0, 1, "ページSE"},
+        {"the first tab", 0, 130, 90, 0, "ページSE"},
+    };
+    for (const Case& c : cases) {
+        album->m_nCursor = 1;
+        E().m_strLastSystemSE.clear();
+        if (c.key) {
+            h.Key(c.key);
+        } else {
+            h.MoveMouse(c.x, c.y);
+            h.Click(c.x, c.y);
+        }
+        Frames(1);
+        EXPECT_EQ(album->m_nCategory, c.category) << c.what;
+        EXPECT_EQ(E().m_strLastSystemSE, c.se) << c.what;
+        if (!c.key || *c.se) {
+            EXPECT_EQ(album->m_nCursor, 0) << c.what;
+            EXPECT_EQ(album->m_nPage, 0) << c.what;
+        }
+    }
 }
 
 // ---- music room ----
@@ -348,6 +427,238 @@ TEST_F(Galleries, MusicBadInput) {
     Frames(2);
     EXPECT_EQ(music->m_nCursor, 0);
     EXPECT_EQ(music->m_pPicture, nullptr);
+}
+
+// The music room of a layout without thumbnail items (the demo's with those
+// items left out): one page, the cursor is the track number, keys scroll the
+// list to it, and the step buttons move it directly.
+TEST_F(Galleries, MusicWithoutThumbnails) {
+    std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/demo/system/music/bg.scn", std::ios::binary);
+    const std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(demo.empty());
+    std::string scn;  // the CONTROL blocks naming a thumbnail are dropped
+    for (size_t at = 0; at < demo.size();) {
+        const size_t begin = demo.find("CONTROL\n", at);
+        const size_t end = begin == std::string::npos ? std::string::npos : demo.find("CONTROL END", begin);
+        if (end == std::string::npos) {
+            scn += demo.substr(at);
+            break;
+        }
+        const size_t next = demo.find('\n', end) + 1;
+        scn += demo.substr(at, begin - at);
+        const std::string block = demo.substr(begin, next - begin);
+        if (block.find("NAME サムネイル") == std::string::npos) scn += block;
+        at = next;
+    }
+    CArcWriter arc;
+    ASSERT_TRUE(arc.Add("system\\music\\bg.scn", scn));
+    ASSERT_TRUE(arc.WriteHostFile(folder.Path() + "/system_extension.dat"));
+    Start();
+    CCsvTable& list = List(LIST_MUSIC);
+    const auto rows = list.m_rows;
+    list.m_rows.clear();
+    for (int i = 0; i < 20; ++i) list.m_rows.push_back(rows[static_cast<size_t>(i % 3)]);
+    E().m_unlockFlags[LIST_MUSIC].assign(20, 0);
+    Unlock(LIST_MUSIC, 0, -1);
+    Unlock(LIST_MUSIC, 12, -1);
+    auto* music = Open<CMusicScreen>();
+    EXPECT_EQ(music->ThumbCount(), 0);
+    EXPECT_EQ(music->PageCount(), 1);
+    ASSERT_EQ(music->Geometry().v, 5);
+    // Down from row 4 of the view at the top: the first row becomes 1.
+    for (int i = 0; i < 5; ++i) h.Key(plat::VK_DOWN);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 5);
+    EXPECT_EQ(music->m_nTopRow, 1);
+    // 次の曲 moves the cursor to the next heard track itself and plays it;
+    // the list follows; 前の曲 goes back past the unheard ones.
+    h.Click(560, 330);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 12);
+    EXPECT_EQ(music->m_nTopRow, 8);
+    EXPECT_EQ(music->m_nPage, 0);
+    EXPECT_EQ(E().m_mapLoopFiles[kSoundChannelMusic], "bgm\\kiri_theme.ogg");  // row 12: the first track's cells
+    h.Click(440, 330);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 0);
+    EXPECT_EQ(music->m_nTopRow, 0);
+    // Up at the top and Down at the last track stop there.
+    h.Key(plat::VK_UP);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 0);
+    music->m_nCursor = 19;
+    h.Key(plat::VK_DOWN);
+    Frames(1);
+    EXPECT_EQ(music->m_nCursor, 19);
+    EXPECT_EQ(music->m_nTopRow, 15);
+}
+
+// A click on "ページ0" (a layout item the demo's room has not) reloads the
+// current page's thumbnails: a thumbnail file changed meanwhile shows.
+TEST_F(Galleries, MusicPageItemReloadsTheCurrentPage) {
+    std::ifstream in(std::string(PROJECT_SOURCE_DIR) + "/demo/system/music/bg.scn", std::ios::binary);
+    const std::string demo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CArcWriter arc;
+    ASSERT_TRUE(arc.Add("system\\music\\bg.scn", demo + "CONTROL\nNAME ページ0\nPOS 40 400 100 430\nCONTROL END\n"));
+    ASSERT_TRUE(arc.WriteHostFile(folder.Path() + "/system_extension.dat"));
+    auto thumb = [&](uint32_t colour) {
+        folder.Write("thumbs/t.png", testsupport::BuildPngRgba(160, 120, std::vector<uint32_t>(160u * 120u, colour)));
+    };
+    thumb(0xFFFF0000u);
+    Start();
+    SetRow(LIST_MUSIC, 0, {"bgm\\kiri_theme.ogg", "霧の館", "", "thumbs\\t.png"});
+    Unlock(LIST_MUSIC, 0, -1);
+    Open<CMusicScreen>();
+    h.MoveMouse(70, 415);
+    Frames(1);
+    EXPECT_EQ(h.platform.window.Pixel(120, 190), 0xFFFF0000u);
+    thumb(0xFF0000FFu);
+    Frames(1);
+    EXPECT_EQ(h.platform.window.Pixel(120, 190), 0xFFFF0000u) << "loaded once per page";
+    h.Click(70, 415);
+    Frames(1);
+    EXPECT_EQ(h.platform.window.Pixel(120, 190), 0xFF0000FFu) << "reloaded by its page item";
+}
+
+// ---- scene replay ----
+// The demo's list: category 0 the story and the hall, category 1 the study;
+// 2 x 2 thumbnails.
+
+TEST_F(Galleries, FlashbackEmptyCategory) {
+    Start();
+    for (int r = 0; r < 3; ++r) Unlock(LIST_FLASHBACK, r, 1);
+    auto* gallery = Open<CFlashbackScreen>(true);
+    h.MoveMouse(790, 590);  // on no item
+    // The offset pixels of thumbnail positions 1-3, as drawn.
+    const RECT thumbs[] = {{440, 130, 680, 310}, {120, 340, 360, 520}, {440, 340, 680, 520}};
+    auto look = [&] {
+        Frames(1);
+        std::vector<uint32_t> seen;
+        for (const RECT& r : thumbs) seen.push_back(h.platform.window.Pixel(r.left + 20, r.top + 20));
+        return seen;
+    };
+    // Category 0: the hall at position 1, positions 2 and 3 past the end (blank).
+    const std::vector<uint32_t> full = look();
+    EXPECT_EQ(full[1], full[2]) << "the blank picture";
+    EXPECT_NE(full[0], full[1]);
+    gallery->SetCategory(7, 0, 0);
+    EXPECT_EQ(gallery->Entries(), 0);
+    EXPECT_EQ(gallery->PageCount(), 0);
+    EXPECT_EQ(gallery->Rate(), 0);
+    const std::vector<uint32_t> empty = look();
+    for (uint32_t pixel : empty) EXPECT_EQ(pixel, full[2]) << "every position shows the blank picture";
+    // No key, button or page item changes the page; a decision is silent.
+    E().m_strLastSystemSE.clear();
+    const uint32_t next = h.platform.window.Pixel(630, 558);
+    Poke({plat::VK_RIGHT, plat::VK_DOWN, plat::VK_LEFT, plat::VK_RETURN, plat::VK_SPACE},
+         {{630, 558}, {170, 558}, {240, 220}});
+    h.MoveMouse(630, 558);
+    Frames(1);
+    EXPECT_EQ(h.platform.window.Pixel(630, 558), next) << "次 is not drawn";
+    EXPECT_EQ(g_nFlashbackPage, 0);
+    EXPECT_EQ(g_nFlashbackCategory, 7);
+    EXPECT_EQ(gallery->State(), CFlashbackScreen::ACTIVE);
+    EXPECT_EQ(E().m_strLastSystemSE, "カーソルSE") << "only the cursor moved";
+    EXPECT_EQ(E().m_nMode, MODE_TITLE) << "no replay";
+}
+
+// A replay whose script cannot be read says so and ends at once, as a script
+// end would: the gallery comes back on the same entry, still in replay.
+TEST_F(Galleries, FlashbackReplayOfAMissingScript) {
+    Start();
+    SetRow(LIST_FLASHBACK, 1, {"0", "system\\flashback\\thumb_02.png", "scenario\\gone.adv"});
+    Unlock(LIST_FLASHBACK, 1, 1);
+    g_nFlashbackCategory = g_nFlashbackPage = g_nFlashbackCursor = 0;
+    Open<CFlashbackScreen>(true);
+    h.Key(plat::VK_RIGHT);
+    h.Key(plat::VK_RETURN);
+    Frames(2);
+    ASSERT_EQ(g_nFlashbackCursor, 1);
+    Frames(g_nFadeFrames + 2);
+    EXPECT_EQ(LastMessage(), "scenario\\gone.adv スクリプトファイルが開けません");
+    auto* gallery = dynamic_cast<CFlashbackScreen*>(E().m_pScreen.get());
+    ASSERT_NE(gallery, nullptr) << "back in the gallery";
+    EXPECT_EQ(g_nFlashbackCursor, 1);
+    EXPECT_EQ(g_nTitleReturn, -1);
+    EXPECT_TRUE(E().m_bReplay);
+    Frames(g_nFadeFrames + 2);
+    EXPECT_EQ(gallery->State(), CFlashbackScreen::ACTIVE);
+}
+
+// Without their layouts the galleries report the file, have one thumbnail
+// position without a rectangle (none in the music room) and no buttons; keys,
+// clicks and drawing do no harm and cancel still goes back to the title.
+// Without the album's overlay layout the picture view has no buttons: a
+// click there is a decision, cancel leaves.
+TEST_F(Galleries, MissingLayouts) {
+    Start();
+    struct Case {
+        const char* path;
+        int which;   // 0 scene replay, 1 music room, 2 album
+        int thumbs;  // positions counted
+    };
+    const Case cases[] = {
+        {"system\\flashback\\bg.scn", 0, 1},
+        {"system\\music\\bg.scn", 1, 0},
+        {"system\\album\\image.scn", 2, 4},
+        {"system\\album\\bg.scn", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_EQ(test::ForgetArchiveMember(c.path), 1u);
+        E().SetMode(MODE_TITLE);
+        Frames(1);
+        CScreen* screen = nullptr;
+        int thumbs = -1;
+        const size_t shown = h.platform.messageBox.shown.size();
+        auto state = [&] {
+            if (auto* f = dynamic_cast<CFlashbackScreen*>(screen)) return f->State();
+            if (auto* m = dynamic_cast<CMusicScreen*>(screen)) return m->State();
+            return dynamic_cast<CAlbumScreen*>(screen)->State();
+        };
+        if (c.which == 0) {
+            auto* f = Open<CFlashbackScreen>(true);
+            thumbs = f->ThumbCount();
+            screen = f;
+        } else if (c.which == 1) {
+            auto* m = Open<CMusicScreen>();
+            thumbs = m->ThumbCount();
+            screen = m;
+        } else {
+            Unlock(LIST_ALBUM, 1, -1);  // the girl: one variant, no wallpaper cell
+            auto* a = Open<CAlbumScreen>();
+            thumbs = a->ThumbCount();
+            screen = a;
+        }
+        bool reported = false;
+        for (size_t i = shown; i < h.platform.messageBox.shown.size(); ++i)
+            reported |= h.platform.messageBox.shown[i].text == std::string(c.path) + " ファイルが開けません";
+        EXPECT_TRUE(reported) << LastMessage();
+        EXPECT_EQ(thumbs, c.thumbs);
+        if (c.thumbs == 4) {
+            // The view without its overlay.
+            auto* album = dynamic_cast<CAlbumScreen*>(screen);
+            album->m_nCursor = 1;
+            album->Decide();
+            ASSERT_EQ(album->State(), CAlbumScreen::VIEW);
+            Frames(g_nFadeFrames);
+            Poke({}, {{700, 40}, {30, 300}, {770, 300}});
+            EXPECT_EQ(album->State(), CAlbumScreen::VIEW);
+            EXPECT_EQ(album->m_nEntry, 1);
+            h.RightClick(400, 300);
+            Frames(1);
+            EXPECT_EQ(album->State(), CAlbumScreen::THUMBNAILS);
+        } else {
+            Poke({plat::VK_DOWN, plat::VK_RIGHT, plat::VK_UP, plat::VK_LEFT, plat::VK_NEXT, plat::VK_PRIOR,
+                  plat::VK_RETURN},
+                 {{700, 40}, {400, 300}, {630, 558}, {750, 200}});
+            ASSERT_EQ(E().m_pScreen.get(), screen) << "the gallery stays";
+            EXPECT_EQ(state(), 1);
+        }
+        h.RightClick(400, 300);
+        Frames(g_nFadeFrames + 2);
+        EXPECT_NE(dynamic_cast<CTitleScreen*>(E().m_pScreen.get()), nullptr) << "cancel goes back to the title";
+    }
 }
 
 }  // namespace
