@@ -240,6 +240,33 @@ private:
     std::unique_ptr<plat::IGlyphFace> m_face;
 };
 
+// One item of a scene layout a generator writes beside its pictures
+// (POS left top right bottom).  cut: its picture is its own rectangle of
+// image (SRC = its position), so a lit sheet drawn at the screen's places
+// serves every item.
+struct LayoutControl {
+    std::string name;
+    Box at;
+    std::string image;
+    bool cut = false;
+};
+
+// The text of a scene layout: a comment line, the screen's size, the
+// background and the items.
+inline std::string LayoutText(const char* comment, int w, int h, const char* background,
+                              const std::vector<LayoutControl>& items) {
+    std::string s = std::string("; ") + comment + "\nSIZE " + std::to_string(w) + " " + std::to_string(h) + "\nBG " +
+                    background + "\n";
+    for (const LayoutControl& c : items) {
+        s += "CONTROL\nNAME " + c.name + "\n";
+        if (!c.image.empty()) s += "IMAGE " + c.image + "\n";
+        if (c.cut) s += "SRC " + std::to_string(c.at.x0) + " " + std::to_string(c.at.y0) + "\n";
+        s += "ALPHA 100\nPOS " + std::to_string(c.at.x0) + " " + std::to_string(c.at.y0) + " " +
+             std::to_string(c.at.x1) + " " + std::to_string(c.at.y1) + "\nCONTROL END\n";
+    }
+    return s;
+}
+
 // Writes a text file (an ANM) at a path, creating its folder.
 inline bool WriteText(const std::filesystem::path& path, const std::string& text) {
     std::error_code ec;

@@ -54,30 +54,7 @@ constexpr int kButtonLeft = 610, kButtonRight = 760, kBarTop = 556, kBarBottom =
 
 int RowY(int row) { return kRowTop + row * kRowPitch; }
 
-struct Area {
-    int l, t, r, b;
-};
-
-// One item of a layout.  lit: its picture is its own rectangle of the page's
-// lit picture.
-struct Control {
-    std::string name;
-    Area at;
-    std::string image;
-    bool cut = false;
-};
-
-std::string LayoutText(const char* comment, const char* background, const std::vector<Control>& items) {
-    std::string s = std::string("; ") + comment + "\nSIZE 800 600\nBG " + background + "\n";
-    for (const Control& c : items) {
-        s += "CONTROL\nNAME " + c.name + "\n";
-        if (!c.image.empty()) s += "IMAGE " + c.image + "\n";
-        if (c.cut) s += "SRC " + std::to_string(c.at.l) + " " + std::to_string(c.at.t) + "\n";
-        s += "ALPHA 100\nPOS " + std::to_string(c.at.l) + " " + std::to_string(c.at.t) + " " + std::to_string(c.at.r) +
-             " " + std::to_string(c.at.b) + "\nCONTROL END\n";
-    }
-    return s;
-}
+using Area = Box;
 
 void Heading(Canvas& c, TextPen& pen, const char* text) {
     pen.Draw(c, 40, 22, text, kBright, 240);
@@ -86,9 +63,10 @@ void Heading(Canvas& c, TextPen& pen, const char* text) {
 
 // A label's box at rest (on the page) or lit (on the lit picture).
 void LabelBox(Canvas& c, TextPen& pen, const Area& a, const char* text, bool lit) {
-    c.Paint(RoundRect(a.l + 1, a.t + 1, a.r - 1, a.b - 1, 6), lit ? kLitFill : kQuietFill, lit ? 230 : 200);
-    c.Paint(RoundFrame(a.l + 1, a.t + 1, a.r - 1, a.b - 1, 6, lit ? 2.0 : 1.0), lit ? kLamp : kFaint, lit ? 240 : 160);
-    pen.DrawCentred(c, (a.l + a.r) / 2.0, a.t + (a.b - a.t - pen.Em()) / 2.0, text, lit ? kBright : kFaint,
+    c.Paint(RoundRect(a.x0 + 1, a.y0 + 1, a.x1 - 1, a.y1 - 1, 6), lit ? kLitFill : kQuietFill, lit ? 230 : 200);
+    c.Paint(RoundFrame(a.x0 + 1, a.y0 + 1, a.x1 - 1, a.y1 - 1, 6, lit ? 2.0 : 1.0), lit ? kLamp : kFaint,
+            lit ? 240 : 160);
+    pen.DrawCentred(c, (a.x0 + a.x1) / 2.0, a.y0 + (a.y1 - a.y0 - pen.Em()) / 2.0, text, lit ? kBright : kFaint,
                     lit ? 245 : 220);
 }
 
@@ -131,7 +109,7 @@ public:
     }
     // An item whose picture is a sheet of cells, one cell tall and wide.
     void Cells(const std::string& name, Area a, const char* image) {
-        m_bg.Paint(RoundFrame(a.l - 2, a.t - 2, a.r + 2, a.b + 2, 6, 1.0), kFaint, 140);
+        m_bg.Paint(RoundFrame(a.x0 - 2, a.y0 - 2, a.x1 + 2, a.y1 + 2, 6, 1.0), kFaint, 140);
         m_items.push_back({name, a, image});
     }
     // The page bar: a button per page (the page's own one marked) and the
@@ -141,7 +119,7 @@ public:
             const std::string text = "ページ" + std::to_string(k + 1);
             const Area a{40 + k * 130, kBarTop, 160 + k * 130, kBarBottom};
             Label(("ページ" + std::to_string(k)).c_str(), a, text.c_str());
-            if (k == current) m_bg.Paint(Rect(a.l + 12, a.b - 5, a.r - 12, a.b - 3), kLamp, 220);
+            if (k == current) m_bg.Paint(Rect(a.x0 + 12, a.y1 - 5, a.x1 - 12, a.y1 - 3), kLamp, 220);
         }
         Label("戻る", {640, kBarTop, 760, kBarBottom}, "戻る");
     }
@@ -150,14 +128,14 @@ public:
         const fs::path dir = out / m_folder;
         const std::string n = m_suffix;
         return m_bg.Save(dir / ("bg" + n + ".png")) && m_lit.Save(dir / ("lit" + n + ".png")) &&
-               WriteText(dir / ("bg" + n + ".scn"), LayoutText(comment, ("bg" + n + ".png").c_str(), m_items));
+               WriteText(dir / ("bg" + n + ".scn"), LayoutText(comment, kW, kH, ("bg" + n + ".png").c_str(), m_items));
     }
 
 private:
     TextPen& m_small;
     Canvas m_bg, m_lit;
     std::string m_folder, m_suffix;
-    std::vector<Control> m_items;
+    std::vector<LayoutControl> m_items;
 };
 
 // A toggle or a row of buttons: the labels side by side from the control column.

@@ -20,12 +20,16 @@
 //                     buttons (hovered, on, on and hovered)
 //   window/select.png, window/select2.png, window/select3.png
 //                     choice panels for any number of rows, two and three
-//   window/menu.png, window/message.png, window/answer.png
-//                     the menu and the prompt (full-screen veils with their
-//                     panels) and the prompt's answer buttons
+//   window/menu.png, window/menulit.png, window/menu.scn
+//                     the menu (a full-screen veil with its panel and its
+//                     items at rest), its items lit, and the layout placing
+//                     them (written here, so that the places agree)
+//   window/message.png, window/answer.png
+//                     the prompt (a veil with its panel) and its answer
+//                     buttons
 //   window/date.png, window/click.png
 //                     the date plate and the click-region caption plate
-// The layouts that place these pictures are demo/text/system/window/*.scn;
+// The other layouts that place these pictures are demo/text/system/window/*.scn;
 // the sizes and positions below follow them.  Everything is drawn from
 // shapes (and the labels from the installed Japanese mincho face), so the
 // same program always gives the same files.
@@ -152,6 +156,71 @@ Canvas VeiledPanel(int x0, int y0, int x1, int y1, TextPen* titlePen, const char
     Panel(c, x0 + 0.5, y0 + 0.5, x1 - 0.5, y1 - 0.5, 12);
     if (titlePen) Title(c, *titlePen, (x0 + x1) / 2.0, y0 + 20, title);
     return c;
+}
+
+// The system menu: a veil, a panel with its title and the thirteen items
+// in pairs, in the order the arrow keys go through them (top row first,
+// left before right).  At rest the menu picture shows every item quiet; the
+// lit sheet has each item lit at its place, and the layout cuts an item's
+// picture out of it.
+struct MenuEntry {
+    const char* item;  // the layout item the engine looks up
+    const char* text;  // what the player reads
+};
+constexpr MenuEntry kMenuEntries[7][2] = {
+    {{"セーブ", "セーブ"}, {"ロード", "ロード"}},
+    {{"クイックセーブ", "クイックセーブ"}, {"クイックロード", "クイックロード"}},
+    {{"ログ", "これまでの文"}, {"前の選択肢", "前の選択肢へ"}},
+    {{"オート", "オート"}, {"スキップ", "スキップ"}},
+    {{"ステータス", "ステータス"}, {"コンフィグ", "設定"}},
+    {{"戻る", "タイトルに戻る"}, {"終了", "ゲーム終了"}},
+    {{"閉じる", "メニューを閉じる"}, {nullptr, nullptr}},
+};
+constexpr int kMenuLeft = 200, kMenuTop = 84, kMenuRight = 600, kMenuBottom = 516;
+constexpr int kMenuRowTop = 146, kMenuPitch = 50, kMenuItemH = 40, kMenuItemW = 168, kMenuGap = 16;
+constexpr int kMenuCloseW = 208;  // the row on its own, wider for its longer text
+
+struct Menu {
+    Canvas rest{kScreenW, kScreenH}, lit{kScreenW, kScreenH};
+    std::vector<LayoutControl> items;
+};
+
+void MenuButton(Canvas& c, TextPen& pen, const Box& b, const char* text, bool lit) {
+    const double x0 = b.x0 + 0.5, y0 = b.y0 + 0.5, x1 = b.x1 - 0.5, y1 = b.y1 - 0.5;
+    if (lit) {
+        c.Paint(RoundRect(x0, y0, x1, y1, 9), {62, 74, 128}, 236);
+        c.Paint(RoundFrame(x0, y0, x1, y1, 9, 1.6), kGlow, 235);
+        c.Paint(Diamond(b.x0 + 14, (b.y0 + b.y1) / 2.0, 4, 4), kAmber, 240);
+    } else {
+        c.Paint(RoundRect(x0, y0, x1, y1, 9), {20, 24, 50}, 170);
+        c.Paint(RoundFrame(x0, y0, x1, y1, 9, 1.0), kMist, 90);
+    }
+    pen.DrawCentred(c, (b.x0 + b.x1) / 2.0, b.y0 + (b.y1 - b.y0 - pen.Em()) / 2.0 - 1, text, lit ? kWhite : kDim,
+                    lit ? 255 : 225);
+}
+
+Menu MenuPictures(TextPen& title, TextPen& pen) {
+    Menu m;
+    m.rest = VeiledPanel(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, &title, "メニュー");
+    for (int row = 0; row < 7; ++row) {
+        const int y = kMenuRowTop + row * kMenuPitch;
+        const bool single = kMenuEntries[row][1].item == nullptr;
+        for (int col = 0; col < (single ? 1 : 2); ++col) {
+            const MenuEntry& e = kMenuEntries[row][col];
+            const int w = single ? kMenuCloseW : kMenuItemW;
+            const int x = single ? (kScreenW - w) / 2 : kScreenW / 2 + (col == 0 ? -(kMenuGap / 2 + w) : kMenuGap / 2);
+            const Box b{x, y, x + w, y + kMenuItemH};
+            MenuButton(m.rest, pen, b, e.text, false);
+            MenuButton(m.lit, pen, b, e.text, true);
+            m.items.push_back({e.item, b, "menulit.png", true});
+        }
+        // The game's end and the way back to the title sit apart from the rest.
+        if (row == 4) {
+            const double ly = y + kMenuItemH + (kMenuPitch - kMenuItemH) / 2.0;
+            m.rest.Paint(Segment(kMenuLeft + 40, ly, kMenuRight - 40, ly, 1.0), kMist, 70);
+        }
+    }
+    return m;
 }
 
 // Row 0 the answer under the cursor, row 1 the other.
@@ -363,10 +432,18 @@ int main(int argc, char** argv) {
     outputs.push_back({window / "select.png", ChoicePanel(480, 256)});
     outputs.push_back({window / "select2.png", ChoicePanel(480, 112)});
     outputs.push_back({window / "select3.png", ChoicePanel(480, 148)});
-    outputs.push_back({window / "menu.png", VeiledPanel(260, 130, 540, 470, &title, "メニュー")});
+    TextPen menuPen(kLabelFace, 16);
+    const Menu menu = MenuPictures(title, menuPen);
+    outputs.push_back({window / "menu.png", menu.rest});
+    outputs.push_back({window / "menulit.png", menu.lit});
     outputs.push_back({window / "message.png", VeiledPanel(220, 210, 580, 390, nullptr, nullptr)});
     outputs.push_back({window / "answer.png", Answers()});
     outputs.push_back({window / "date.png", Plate(240, 40)});
     outputs.push_back({window / "click.png", Plate(320, 40)});
-    return WriteAll("systemdemo", outputs, {{window / "keywait.anm", WaitIconAnm()}}) ? 0 : 1;
+    const std::string menuLayout =
+        LayoutText("システムメニュー：十三の項目、光った絵は menulit.png から（systemdemo が書く）", kScreenW, kScreenH,
+                   "menu.png", menu.items);
+    return WriteAll("systemdemo", outputs, {{window / "menu.scn", menuLayout}, {window / "keywait.anm", WaitIconAnm()}})
+               ? 0
+               : 1;
 }

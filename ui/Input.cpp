@@ -154,7 +154,7 @@ void StartCulpritScript(CEngine& e) {
 }
 
 void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
-    // 1-2. The meter: the culprit input, else a switch of its layout.
+    // The meter: the culprit input, else a switch of its layout.
     if (IsCulpritClick(e, x, y)) {
         StartCulpritScript(e);
         return;
@@ -170,7 +170,8 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
         }
         return;
     }
-    // 3-5.
+    // The active command screen takes the click; else it ends the opening
+    // script, or stops skipping.
     if (e.ForwardLButtonDown(flags, x, y)) return;
     if (e.m_bOpeningScript) {
         e.EndGame();
@@ -180,7 +181,7 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
         StopSkipping(e, true);
         return;
     }
-    // 6. A quick button of the shown window takes the click, enabled or not.
+    // A quick button of the shown window takes the click, enabled or not.
     if (e.m_bWindowShown && !e.m_bWindowHidden && e.m_pWindowLayout) {
         for (const QUICK_COMMAND& row : QUICK_COMMANDS) {
             if (Contains(e.m_pWindowLayout->GetItemRect(row.pszItem), x, y)) {
@@ -189,7 +190,7 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
             }
         }
     }
-    // 7. A click brings a hidden window back, and does nothing else.
+    // A click brings a hidden window back, and does nothing else.
     if (e.m_bWindowHidden) {
         WholeScreenDirty(e);
         e.m_bWindowHidden = false;

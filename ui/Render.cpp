@@ -6,12 +6,12 @@
 #include "media/ImageBuffer.h"
 
 void CEngine::Render(int mouseX, int mouseY) {
-    // 1. Only dirty parts are composed again.
+    // Only dirty parts are composed again.
     ClearDirtyPixels();
-    // 2. The movie covers the client area.
+    // The movie covers the client area.
     if (m_nMode == MODE_MOVIE) return;
 
-    // 3. While no system screen covers the scene completely.
+    // The scene, while no system screen covers the scene completely.
     if (m_nSystemFade < g_nDialogFadeFrames) {
         if (!ForwardDraw(mouseX, mouseY)) {
             if (m_pCapture.empty()) DrawAllLayers();
@@ -22,11 +22,11 @@ void CEngine::Render(int mouseX, int mouseY) {
         }
         if (m_nMenuFade != 0) DrawMenu(mouseX, mouseY);
     }
-    // 4.-6. The open system screen over it.
+    // The open system screen over it.
     DrawSystemScreen(mouseX, mouseY);
-    // 7. The prompt, also while it fades out after the answer.
+    // The prompt, also while it fades out after the answer.
     if (m_nPromptFade != 0) DrawPrompt(mouseX, mouseY);
-    // 8.
+    // The end of the frame's drawing.
     OnRenderEnd();
 }
 

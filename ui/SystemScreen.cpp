@@ -20,7 +20,7 @@ constexpr int kMenu = 1, kSave = 2, kLoad = 3, kConfig = 4, kToTitle = 5, kQuit 
 void CEngine::OpenSystemScreen(int screen) {
     if (screen < 0 || screen > kStatus) return;
 
-    // 1. Leave the open screen.  The layout of the save, load, configuration
+    // Leave the open screen.  The layout of the save, load, configuration
     // and status screens stays until their background has faded out.
     if (m_nSystemScreen == kSave || m_nSystemScreen == kLoad) {
         m_pSlotTable.clear();  // the thumbnails go with their records
@@ -29,11 +29,11 @@ void CEngine::OpenSystemScreen(int screen) {
         FadeOutSound(kSoundChannelVoice, 0);
     }
 
-    // 2.
+    // The whole screen is drawn again for the new one.
     MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight});
     m_nSystemScreen = screen;
 
-    // 3. Open the new one.
+    // Open the new one.
     switch (screen) {
     case kMenu: OpenMenuScreen(); break;
     case kSave:

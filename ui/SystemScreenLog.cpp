@@ -161,9 +161,9 @@ void CEngine::LogScreenMouseMove(uint32_t, int x, int y) {
 
 void CEngine::LogScreenLButtonDown(uint32_t, int x, int y) {
     const int n = PageCount(*this);
-    // 1. The cursor's row.
+    // The cursor's row.
     if (m_nLogCursor >= 0 && Contains(LogItem(*this, "ログ%d", m_nLogCursor - m_nLogTop), x, y)) Decide();
-    // 2. The scroll bar.
+    // The scroll bar.
     const ScrollBar bar(*this);
     if (bar.shown && Contains(bar.s, x, y)) {
         const int last = std::max(n - m_nLogRows, 0);
@@ -184,7 +184,7 @@ void CEngine::LogScreenLButtonDown(uint32_t, int x, int y) {
         }
         WholeScreenDirty(*this);
     }
-    // 3.
+    // "戻る" closes the log.
     if (m_pLogLayout && Contains(m_pLogLayout->GetItemRect("戻る"), x, y)) Cancel();
 }
 
@@ -234,12 +234,12 @@ bool CEngine::LogScreenKeyDown(uint32_t key, uint32_t flags) {
 
 void CEngine::LogMouseWheel(int steps, int, int) {
     const int n = PageCount(*this);
-    // 1. Down past the last page closes the log.
+    // Down past the last page closes the log.
     if (steps >= 1 && int64_t{m_nLogRows} + m_nLogTop >= n) {
         Cancel();
         return;
     }
-    // 2.
+    // Otherwise the pages scroll, when there are more than fit.
     if (n <= m_nLogRows) return;
     const int old = m_nLogTop;
     m_nLogTop = static_cast<int>(std::clamp<int64_t>(int64_t{old} + steps, 0, n - m_nLogRows));

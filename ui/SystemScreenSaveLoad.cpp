@@ -94,20 +94,20 @@ void SelectSlot(CEngine& e, int slot) {
 }  // namespace
 
 void CEngine::OpenSaveLoadScreen(int screen) {
-    // 1. The cursor on the last slot saved, held to the table (the system file
+    // The cursor on the last slot saved, held to the table (the system file
     // may name a slot of a larger table, or none at all).
     SetBaseFolder(GetRootFolder());
     m_nNewestSlot = -1;
-    // 2.
+    // The slot table, every slot's header read from its file.
     const int count = std::max(g_nSaveFileCount, 1);
     m_pSlotTable.clear();
     m_pSlotTable.resize(static_cast<size_t>(count));
     m_nSlotCursor = std::clamp(m_nLastSavedSlot, 0, count - 1);
     for (int i = 0; i < count; ++i) ReadSlotInfo(i);
-    // 3.
+    // The screen's layout.
     m_pSystemLayout.reset(new CSceneLayout(
         this, ResolvePath(screen == kSaveScreen ? "system\\save\\save.scn" : "system\\save\\load.scn")));
-    // 4. Slots per page; a layout with neither form shows one slot a page.
+    // Slots per page; a layout with neither form shows one slot a page.
     const RECT list = m_pSystemLayout->GetItemRect(kListArea);
     if (!list.IsEmpty()) {
         m_nSlotsPerPage = std::max(list.Height() / std::max(m_nFontSize, 1), 1);
@@ -116,7 +116,8 @@ void CEngine::OpenSaveLoadScreen(int screen) {
         while (m_pSystemLayout->FindItem(Format(kSlotItem, n)) >= 0) ++n;
         m_nSlotsPerPage = std::max(n, 1);
     }
-    // 5.
+    // The selected slot's thumbnail; the frame clock starts again from now,
+    // after the slot files were read.
     LoadSlotThumbnail();
     ResyncClock();
 }
@@ -135,7 +136,7 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
     const int cursor = std::clamp(m_nSlotCursor, 0, pages.Count() - 1);
     const int first = pages.FirstOfPage(cursor);
 
-    // 1. The slots of the page.
+    // The slots of the page.
     for (int i = 0; i < pages.PerPage() && first + i < pages.Count(); ++i) {
         const int s = first + i;
         const SAVE_SLOT& slot = m_pSlotTable[static_cast<size_t>(s)];
@@ -189,7 +190,7 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
         }
     }
 
-    // 2. The buttons lit under the mouse (not while a prompt asks).
+    // The buttons lit under the mouse (not while a prompt asks).
     const int page = pages.PageOf(cursor);
     if (!m_pszPrompt) {
         if (Contains(pages.Rect("戻る"), mouseX, mouseY)) layout->Draw("戻る", 1.0f);
@@ -198,11 +199,11 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
             pages.PageAllowed(page + 1))
             layout->Draw("次", 1.0f);
     }
-    // 3. The page.
+    // The page.
     layout->Draw(Format(kPageItem, page).c_str(), 1.0f);
     layout->Draw("ページ", 1.0f, page);
 
-    // 4.-6. The selected slot's thumbnail, speaker and page.
+    // The selected slot's thumbnail, speaker and page.
     const SAVE_SLOT& selected = m_pSlotTable[static_cast<size_t>(cursor)];
     const RECT thumb = pages.Rect("サムネイル");
     if (!thumb.IsEmpty() && selected.pThumbnail) {
@@ -248,22 +249,22 @@ void CEngine::SaveLoadScreenLButtonDown(uint32_t, int x, int y) {
     const int old = m_nSlotCursor;
     {
         const SlotPages pages(*this);
-        // 1. The selected slot.
+        // The selected slot.
         if (Contains(pages.SlotRect(m_nSlotCursor % pages.PerPage()), x, y)) Decide();
     }
     const SlotPages pages(*this);
     const int n = pages.PerPage();
-    // 2.-3. A page back or on.
+    // A page back or on.
     if (Contains(pages.Rect("前"), x, y) && m_nSlotCursor >= n) m_nSlotCursor -= n;
     if (Contains(pages.Rect("次"), x, y) && int64_t{m_nSlotCursor} + n < pages.Count() &&
         pages.PageAllowed(pages.PageOf(m_nSlotCursor) + 1))
         m_nSlotCursor += n;
-    // 4.
+    // "戻る" closes the screen.
     if (Contains(pages.Rect("戻る"), x, y)) {
         Cancel();
         if (m_nSystemScreen != screen) return;  // closed: the table is gone
     }
-    // 5. A page button keeps the position on the page.
+    // A page button keeps the position on the page.
     const int position = m_nSlotCursor % n;
     for (int k = 0; int64_t{position} + int64_t{k} * n < pages.Count(); ++k) {
         if (Contains(pages.Rect(Format(kPageItem, k)), x, y)) {
@@ -271,7 +272,7 @@ void CEngine::SaveLoadScreenLButtonDown(uint32_t, int x, int y) {
             break;
         }
     }
-    // 6.
+    // A new slot: its thumbnail and the page sound.
     if (m_nSlotCursor != old) {
         LoadSlotThumbnail();
         PlaySystemSE("ページSE");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -18,9 +19,7 @@ class DemoDialog : public testing::Test {
 protected:
     DemoDialog() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
         h.platform.messageBox.drawn = true;
     }

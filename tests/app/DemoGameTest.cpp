@@ -13,6 +13,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "platform/TextCodec.h"
+#include "support/DemoCopy.h"
 #include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -23,9 +24,7 @@ class DemoGame : public testing::Test {
 protected:
     DemoGame() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoGame() override { plat::SetAudio(nullptr); }
@@ -94,7 +93,7 @@ TEST_F(DemoGame, StartsWithoutAMessageAndPlaysTheTheme) {
         {e.m_pWindowLayout.get(), "顔"},
         {e.m_pWindowLayout.get(), "顔2"},
         {e.m_pWindowLayout.get(), "オート（有効・選択）"},
-        {e.m_pMenuLayout.get(), "選択肢"},
+        {e.m_pMenuLayout.get(), "ステータス"},
         {e.m_pPromptLayout.get(), "テキスト"},
         {e.m_pPromptLayout.get(), "はい(選択)"},
         {e.m_pPromptLayout.get(), "いいえ(非選択)"},

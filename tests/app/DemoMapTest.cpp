@@ -14,6 +14,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "screens/MapScreen.h"
+#include "support/DemoCopy.h"
 #include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -24,9 +25,7 @@ class DemoMap : public testing::Test {
 protected:
     DemoMap() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
         // The opening goes straight to the map.
         folder.Write("scenario/mainScript.adv",

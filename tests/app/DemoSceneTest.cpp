@@ -6,6 +6,7 @@
 
 #include "media/Animation.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
 #include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -16,9 +17,7 @@ class DemoScene : public testing::Test {
 protected:
     DemoScene() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoScene() override { plat::SetAudio(nullptr); }

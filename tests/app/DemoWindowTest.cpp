@@ -10,6 +10,7 @@
 
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
 #include "support/DemoStory.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -20,9 +21,7 @@ class DemoWindow : public testing::Test {
 protected:
     DemoWindow() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoWindow() override { plat::SetAudio(nullptr); }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/DemoCopy.h"
 #include "support/TempGameFolder.h"
 
 namespace {
@@ -21,7 +22,7 @@ int RunPlayer(const std::string& args) {
 
 TEST(Player, RunsFramesHeadlessAndClosesItself) {
     TempGameFolder folder;
-    std::filesystem::copy(DEMO_GAME_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+    testsupport::CopyDemoGame(folder.Path());
     EXPECT_EQ(RunPlayer("--headless --frames 30 '" + folder.Path() + "'"), 0);
     // The engine ran its start-up there.
     EXPECT_TRUE(std::filesystem::exists(folder.Host("system.log")));

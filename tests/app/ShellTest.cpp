@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DemoCopy.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 class Shell : public testing::Test {
 protected:
-    Shell() {
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    }
+    Shell() { testsupport::CopyDemoGame(folder.Path()); }
     // Start-up and the first idle pass (the engine's initialisation).
     void StartGame() {
         ASSERT_TRUE(h.Start(folder.Path()));
@@ -157,9 +154,7 @@ TEST_F(Shell, ADamagedSystemArchiveEndsTheStartWithOneMessage) {
     } cases[] = {{"table cut short", true}, {"entry past the end", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         if (c.cut) {
             std::filesystem::resize_file(archive, 20);
         } else {

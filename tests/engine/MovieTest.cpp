@@ -10,6 +10,7 @@
 #include "script/Commands.h"
 #include "script/ScriptData.h"
 #include "script/ScriptParser.h"
+#include "support/DemoCopy.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -19,9 +20,7 @@ namespace {
 class MoviePlayback : public ::testing::Test {
 protected:
     MoviePlayback() {
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         std::filesystem::create_directories(folder.Host("movie"));
         std::ofstream(folder.Host("movie/op.mpg"), std::ios::binary) << "clip";
         std::ofstream(folder.Host("movie/empty.mpg"), std::ios::binary);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DemoCopy.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -50,11 +51,7 @@ private:
 
 class ScreenLoop : public ::testing::Test {
 protected:
-    ScreenLoop() {
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    }
+    ScreenLoop() { testsupport::CopyDemoGame(folder.Path()); }
     void StartGame() {
         ASSERT_TRUE(h.Start(folder.Path()));
         ASSERT_TRUE(h.Turn());  // the first idle pass: Initialize

@@ -13,6 +13,7 @@
 #include "media/Paths.h"
 #include "platform/Audio.h"
 #include "save/SaveFile.h"
+#include "support/DemoCopy.h"
 #include "support/DisplayFakes.h"
 #include "support/FileSizeLimit.h"
 #include "support/SaveFixtures.h"
@@ -372,9 +373,7 @@ TEST(SystemFileDemo, DemoGameWritesItsSystemFile) {
     plat::SetAudio(&audio);
     {
         TempGameFolder folder;
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         std::filesystem::remove_all(folder.Host("save"));
         TestHarness h;
         ASSERT_TRUE(h.Start(folder.Path()));

@@ -14,6 +14,7 @@
 
 #include "platform/Audio.h"
 #include "screens/IconSelectScreen.h"
+#include "support/DemoCopy.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -24,9 +25,7 @@ class CallsDemo : public testing::Test {
 protected:
     CallsDemo() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
     }
     ~CallsDemo() override { plat::SetAudio(nullptr); }
 

@@ -15,6 +15,7 @@
 #include "screens/FlashbackScreen.h"
 #include "screens/MapScreen.h"
 #include "screens/TitleScreen.h"
+#include "support/DemoCopy.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
@@ -25,9 +26,7 @@ class DemoTitle : public testing::Test {
 protected:
     DemoTitle() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         g_dwTitleVoicePlayed = 0;
         ResetTitleState();
         g_nFlashbackCategory = g_nFlashbackPage = g_nFlashbackCursor = 0;

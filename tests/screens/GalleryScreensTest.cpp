@@ -19,6 +19,7 @@
 #include "screens/FlashbackScreen.h"
 #include "screens/MusicScreen.h"
 #include "screens/TitleScreen.h"
+#include "support/DemoCopy.h"
 #include "support/ImageFixtures.h"
 #include "support/MissingFiles.h"
 #include "support/SettingsGlobals.h"
@@ -31,9 +32,7 @@ class Galleries : public testing::Test {
 protected:
     Galleries() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         ResetTitleState();
     }
     ~Galleries() override { plat::SetAudio(nullptr); }

@@ -14,6 +14,7 @@
 #include "media/ArcWriter.h"
 #include "platform/Audio.h"
 #include "screens/TitleScreen.h"
+#include "support/DemoCopy.h"
 #include "support/MissingFiles.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -36,9 +37,7 @@ class Title : public testing::Test {
 protected:
     Title() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         ResetTitleState();
         g_dwTitleVoicePlayed = 0;
     }

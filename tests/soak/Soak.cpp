@@ -11,7 +11,7 @@
 // intervals (all must stay flat once every screen has been seen), then the
 // screens visited with the frames spent in each.
 //
-//   build/tests/soak [FRAMES] [GAME_FOLDER] [SEED]   (default 1000000, the demo, 1)
+//   build/tests/soak [FRAMES] [GAME_FOLDER] [SEED]   (default 1000000, the demo, 1; "" is the demo)
 #include <cxxabi.h>
 #include <dirent.h>
 #include <malloc.h>
@@ -29,6 +29,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
 #include "screens/TitleScreen.h"
+#include "support/DemoCopy.h"
 #include "support/TempGameFolder.h"
 #include "support/TestHarness.h"
 
@@ -272,12 +273,16 @@ private:
 
 int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const std::string source = argc > 2 ? argv[2] : DEMO_GAME_DIR;
+    const std::string source = argc > 2 && *argv[2] ? argv[2] : DEMO_GAME_DIR;
     const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
     // A copy of the game, so that its saves and system file are the soak's own.
     TempGameFolder folder;
-    std::filesystem::copy(source, folder.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    try {
+        testsupport::CopyDemoGame(folder.Path(), source);
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::fprintf(stderr, "%s: cannot be copied (%s)\n", source.c_str(), error.what());
+        return 1;
+    }
     plat::TestAudio audio;
     plat::SetAudio(&audio);
     int status = 0;

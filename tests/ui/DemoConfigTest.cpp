@@ -1,6 +1,7 @@
 // The configuration and status screens in the whole program, on the demo
-// game: the menu's "ＳＹＳＴＥＭ" row opens pages that have every item their
-// rows need, the status pages show the cells their expressions choose, and
+// game: the menu's "コンフィグ" item opens pages that have every item their
+// rows need, its "ステータス" item opens the status pages, which show the
+// cells their expressions choose, and
 // settings changed on the screen come back from system.dat after a restart
 // over the same folder, byte for byte.
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "media/SceneLayout.h"
 #include "media/sound/SoundBuffer.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
+#include "support/DemoMenu.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -28,9 +31,7 @@ class DemoConfig : public testing::Test {
 protected:
     DemoConfig() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());
     }
     ~DemoConfig() override { plat::SetAudio(nullptr); }
@@ -54,11 +55,9 @@ protected:
             h->RunFrames(1);
         }
     }
-    // The menu's "ＳＹＳＴＥＭ" row, by keys.
+    // The menu's "コンフィグ" item.
     void OpenConfig() {
-        h->RightClick(400, 100);
-        Wait();
-        Keys({plat::VK_DOWN, plat::VK_DOWN, plat::VK_RETURN});
+        test::ChooseMenuItem(*h, "コンフィグ", 1);
         Wait();
         ASSERT_EQ(E().m_nSystemScreen, 4);
         ASSERT_TRUE(E().m_pSystemLayout);
@@ -75,9 +74,7 @@ protected:
     }
     // "ゲーム終了" from the menu, answered yes: the window closes.
     void Quit() {
-        h->RightClick(400, 100);
-        Wait();
-        Keys({plat::VK_DOWN, plat::VK_DOWN, plat::VK_DOWN, plat::VK_RETURN});
+        test::ChooseMenuItem(*h, "終了", 1);
         Wait();
         Wait();
         Keys({plat::VK_UP, plat::VK_RETURN});
@@ -129,15 +126,22 @@ TEST_F(DemoConfig, ThePagesHaveEveryItemTheirRowsNeed) {
         EXPECT_GE(page->FindItem(name), 0) << name;
     Keys({plat::VK_NEXT});  // there is no third page
     EXPECT_EQ(E().m_nConfigPage, 1);
+    EXPECT_FALSE(SaysCannotOpen());
+}
 
-    // The status pages (the demo's text-row menu has no row for them; a game
-    // with the item menu opens them by its "ステータス" item).
-    Keys({plat::VK_ESCAPE});
-    Wait();
+TEST_F(DemoConfig, TheMenusStatusItemOpensThePagesWithTheirCellsAndGoesBack) {
+    Start();
     E().SetVariable("route", 2);
-    E().OpenSystemScreen(11);
+    test::ChooseMenuItem(*h, "ステータス", 1);
+    EXPECT_EQ(E().m_strLastSystemSE, "決定SE");
     Wait();
+    ASSERT_EQ(E().m_nSystemScreen, 11);
     ASSERT_TRUE(E().m_pSystemLayout);
+    EXPECT_EQ(E().m_nConfigPage, 0);
+    // Every cell item of the page has its sheet, and the one drawn follows
+    // its variable.
+    for (const char* name : {"画像:route", "画像:met", "画像:knock", "画像:AP"})
+        EXPECT_GT(E().m_pSystemLayout->GetItemImageSize(name).cy, 0) << name;
     const RECT route = E().m_pSystemLayout->GetItemRect("画像:route");
     ASSERT_FALSE(route.IsEmpty());
     const uint32_t garden = h->platform.window.Pixel(route.left + 30, (route.top + route.bottom) / 2);
@@ -146,9 +150,21 @@ TEST_F(DemoConfig, ThePagesHaveEveryItemTheirRowsNeed) {
     h->RunFrames(1);
     EXPECT_NE(h->platform.window.Pixel(route.left + 30, (route.top + route.bottom) / 2), garden)
         << h->DumpWindowImage("demo-status");
+    // Page Down and Page Up go through the two pages only.
     Keys({plat::VK_NEXT});
     EXPECT_EQ(E().m_nConfigPage, 1);
-    EXPECT_GE(E().m_pSystemLayout->FindItem("画像:CLEAR_COUNT>0"), 0);
+    EXPECT_GT(E().m_pSystemLayout->GetItemImageSize("画像:CLEAR_COUNT>0").cy, 0);
+    Keys({plat::VK_NEXT});
+    EXPECT_EQ(E().m_nConfigPage, 1);
+    Keys({plat::VK_PRIOR});
+    EXPECT_EQ(E().m_nConfigPage, 0);
+    EXPECT_GE(E().m_pSystemLayout->FindItem("画像:route"), 0);
+    // "戻る" leaves for the game, which goes on.
+    ClickItem("戻る");
+    Wait();
+    EXPECT_EQ(E().m_nSystemScreen, 0);
+    EXPECT_EQ(E().m_nMenuFade, 0);
+    EXPECT_TRUE(h->Running());
     EXPECT_FALSE(SaysCannotOpen());
 }
 

@@ -8,6 +8,7 @@
 
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -19,9 +20,7 @@ class DemoInput : public testing::Test {
 protected:
     DemoInput() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoInput() override { plat::SetAudio(nullptr); }

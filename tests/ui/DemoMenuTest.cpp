@@ -1,6 +1,8 @@
 // The system menu and the yes/no prompts in the whole program, on the demo
-// game: the right button, Escape (the demo's menu hot key), the arrows, Enter
-// and the mouse open, move, decide and close them, with their sounds; the
+// game, whose menu is the item form (thirteen items, each lit by its picture
+// under the cursor): the right button, Escape (the demo's menu hot key), the
+// arrows, Enter and the mouse open, move, decide and close them, with their
+// sounds; the
 // fades run by the frame; "ゲーム終了" asks and closes the window, and
 // "タイトルに戻る" asks and resets the game, each through a fade to black.
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
+#include "support/DemoMenu.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -22,9 +26,7 @@ class DemoMenu : public testing::Test {
 protected:
     DemoMenu() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoMenu() override { plat::SetAudio(nullptr); }
@@ -44,12 +46,6 @@ protected:
     }
     CEngine& E() { return h.Frame(); }
 
-    // The centre of a menu row of the demo's text-row menu.
-    POINT MenuRow(int row) {
-        const RECT r = E().m_pMenuLayout->GetItemRect("選択肢");
-        const int y0 = (r.top + r.bottom - 6 * E().m_nLinePitch) / 2;
-        return POINT{(r.left + r.right) / 2, y0 + row * E().m_nLinePitch + E().m_nLinePitch / 2};
-    }
     POINT PromptItem(const char* name) {
         const RECT r = E().m_pPromptLayout->GetItemRect(name);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -68,12 +64,13 @@ protected:
             h.Key(plat::VK_RETURN);
         }
         if (event == "off-rows") h.Click(100, 100);
+        if (event == "off-items") h.MoveMouse(100, 100);
         if (event.rfind("move ", 0) == 0) {
-            const POINT p = MenuRow(std::stoi(event.substr(5)));
+            const POINT p = test::MenuItemCentre(E(), event.substr(5).c_str());
             h.MoveMouse(p.x, p.y);
         }
         if (event.rfind("click ", 0) == 0) {
-            const POINT p = MenuRow(std::stoi(event.substr(6)));
+            const POINT p = test::MenuItemCentre(E(), event.substr(6).c_str());
             h.Click(p.x, p.y);
         }
         if (event == "yes-picture" || event == "no-picture") {
@@ -129,31 +126,43 @@ std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std:
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-const std::vector<std::string> kQuitAsked = Then(kMenuOpen, {"down", "down", "down", "enter"});
+// The keys go through the items in reading order (top row first, left
+// before right) and wrap: from none lit, Down lights "セーブ"; Up from there
+// goes to "閉じる", then to "終了".
+const std::vector<std::string> kQuitAsked = Then(kMenuOpen, {"down", "up", "up", "enter"});
 const std::vector<std::string> kQuitShown = Then(kQuitAsked, {"wait", "wait"});
 
+// Item numbers (m_nSystemCursor): the menu's rows.
+constexpr int kSave = 0, kConfig = 2, kTitle = 4, kClose = 5, kQuickSave = 7;
+
 const Route kRoutes[] = {
-    {"RightClickOpensTheMenu", {"right"}, 1, "", 0, ""},
+    // The item form opens with no item lit.
+    {"RightClickOpensTheMenu", {"right"}, 1, "", -1, ""},
     // Escape is the demo's menu hot key: it opens the menu and does not cancel it again.
-    {"EscapeHotKeyOpensTheMenu", {"esc", "wait"}, 1, "", 0, ""},
+    {"EscapeHotKeyOpensTheMenu", {"esc", "wait"}, 1, "", -1, ""},
     {"EscapeClosesTheMenu", Then(kMenuOpen, {"esc"}), 0, "", -2, "キャンセルSE"},
     {"RightClickClosesTheMenu", Then(kMenuOpen, {"right"}), 0, "", -2, "キャンセルSE"},
-    {"DownMovesTheCursor", Then(kMenuOpen, {"down"}), 1, "", 1, "カーソルSE"},
-    {"UpOnTheFirstRowIsSilent", Then(kMenuOpen, {"up"}), 1, "", 0, ""},
-    {"DownStopsOnTheLastRow", Then(kMenuOpen, {"down", "down", "down", "down", "down", "down"}), 1, "", 5, ""},
-    {"TheCloseRowCloses", Then(kMenuOpen, {"down", "down", "down", "down", "down", "enter"}), 0, "", -2, "決定SE"},
-    {"EnterBeforeTheMenuHasOpened", {"right", "enter"}, 1, "", 0, ""},
-    {"HeldEnterDoesNotDecide", Then(kMenuOpen, {"down", "down", "down", "down", "down", "enter-held"}), 1, "", 5, ""},
-    {"TheMouseMovesTheCursor", Then(kMenuOpen, {"move 4"}), 1, "", 4, "カーソルSE"},
-    {"AClickOffTheRowsDoesNothing", Then(kMenuOpen, {"move 2", "off-rows"}), 1, "", 2, ""},
-    {"AClickOnTheRowDecides", Then(kMenuOpen, {"move 3", "click 3"}), 6, "終了しますか？", 1, "決定SE"},
+    {"DownLightsTheFirstItem", Then(kMenuOpen, {"down"}), 1, "", kSave, "カーソルSE"},
+    {"UpWithNoItemLitLightsTheFirstItem", Then(kMenuOpen, {"up"}), 1, "", kSave, "カーソルSE"},
+    {"DownGoesInReadingOrder", Then(kMenuOpen, {"down", "down", "down"}), 1, "", kQuickSave, "カーソルSE"},
+    {"UpFromTheFirstItemWrapsToTheLast", Then(kMenuOpen, {"down", "up"}), 1, "", kClose, "カーソルSE"},
+    {"DownFromTheLastItemWrapsToTheFirst", Then(kMenuOpen, {"down", "up", "down"}), 1, "", kSave, "カーソルSE"},
+    {"TheCloseItemCloses", Then(kMenuOpen, {"down", "up", "enter"}), 0, "", -2, "決定SE"},
+    {"EnterBeforeTheMenuHasOpened", {"right", "enter"}, 1, "", -1, ""},
+    {"EnterWithNoItemLitDoesNothing", Then(kMenuOpen, {"enter"}), 1, "", -1, ""},
+    {"HeldEnterDoesNotDecide", Then(kMenuOpen, {"down", "up", "enter-held"}), 1, "", kClose, ""},
+    {"TheMouseLightsAnItem", Then(kMenuOpen, {"move 戻る"}), 1, "", kTitle, "カーソルSE"},
+    {"TheMouseOffTheItemsLightsNone", Then(kMenuOpen, {"move 戻る", "off-items"}), 1, "", -1, ""},
+    {"AClickOffTheItemsDoesNothing", Then(kMenuOpen, {"move コンフィグ", "off-rows"}), 1, "", kConfig, ""},
+    {"AClickOnTheItemDecides", Then(kMenuOpen, {"move 終了", "click 終了"}), 6, "終了しますか？", 1, "決定SE"},
     {"GameEndAsksToQuit", kQuitAsked, 6, "終了しますか？", 1, "決定SE"},
-    {"TitleAsksToSuspend", Then(kMenuOpen, {"down", "down", "down", "down", "enter"}), 5, "ゲームを中断しますか？", 1,
+    {"TitleAsksToSuspend", Then(kMenuOpen, {"move 戻る", "enter"}), 5, "ゲームを中断しますか？", 1, "決定SE"},
+    {"TheStatusItemOpensTheStatusScreen", Then(kMenuOpen, {"move ステータス", "click ステータス"}), 11, "", -2,
      "決定SE"},
     // The prompt answers only once it has faded in, after the menu has faded out.
     {"EnterWhileThePromptFadesIn", Then(kQuitAsked, {"enter"}), 6, "終了しますか？", 1, ""},
     {"EscapeWhileThePromptFadesIn", Then(kQuitAsked, {"wait", "esc"}), 6, "終了しますか？", 1, ""},
-    {"TwoEntersInOneFrameAskOnce", Then(kMenuOpen, {"down", "down", "down", "enter-twice"}), 6, "終了しますか？", 1,
+    {"TwoEntersInOneFrameAskOnce", Then(kMenuOpen, {"down", "up", "up", "enter-twice"}), 6, "終了しますか？", 1,
      "決定SE"},
     {"PromptUpMovesToYes", Then(kQuitShown, {"up"}), 6, "終了しますか？", 0, "カーソルSE"},
     {"PromptDownOnNoIsSilent", Then(kQuitShown, {"down"}), 6, "終了しますか？", 1, ""},
@@ -178,9 +187,8 @@ TEST_F(DemoMenu, TheMenuFadesInThenThePromptAfterItHasFadedOut) {
         h.RunFrames(1);
         EXPECT_EQ(e.m_nMenuFade, std::min(i, full)) << "frame " << i;
     }
-    // The quit row: the menu fades out first, the prompt's box only then.
-    for (int i = 0; i < 3; ++i) h.Key(plat::VK_DOWN);
-    h.Key(plat::VK_RETURN);
+    // The quit item: the menu fades out first, the prompt's box only then.
+    for (uint32_t key : {plat::VK_DOWN, plat::VK_UP, plat::VK_UP, plat::VK_RETURN}) h.Key(key);
     h.RunFrames(1);
     ASSERT_STREQ(e.m_pszPrompt, "終了しますか？");
     // (The decide took one off the full menu fade, so that a second decide
@@ -211,20 +219,38 @@ TEST_F(DemoMenu, TheMenuFadesInThenThePromptAfterItHasFadedOut) {
     EXPECT_EQ(e.m_nSystemFade, 0);
 }
 
-TEST_F(DemoMenu, TheMenuRowsAreDrawnWithTheBarUnderTheCursor) {
+TEST_F(DemoMenu, EveryItemIsThereAndDrawnLitUnderTheMouseAlone) {
     Start();
     h.RightClick(400, 100);
     h.RunFrames(g_nWindowFadeFrames + 1);
-    // Left of the text, inside the bar's full part: row 0 lit, row 1 not.
-    const RECT r = E().m_pMenuLayout->GetItemRect("選択肢");
-    const POINT row0 = MenuRow(0), row1 = MenuRow(1);
-    auto blue = [&](const POINT& p) { return static_cast<int>(h.platform.window.Pixel(r.left + 20, p.y) & 0xFF); };
-    const int lit0 = blue(row0), unlit1 = blue(row1);
-    h.Key(plat::VK_DOWN);
-    h.RunFrames(1);
-    const int unlit0 = blue(row0), lit1 = blue(row1);
-    EXPECT_GT(lit0, unlit0 + 64) << h.DumpWindowImage("demo-menu");
-    EXPECT_GT(lit1, unlit1 + 64);
+    const CSceneLayout& layout = *E().m_pMenuLayout;
+    EXPECT_TRUE(layout.GetItemRect("選択肢").IsEmpty()) << "the item form has no row area";
+    // Inside an item's box, left of its text: the lit picture's fill is far
+    // bluer than the quiet one.
+    auto blue = [&](int item) {
+        const RECT r = layout.GetItemRect(CEngine::MENU_ROWS[item].item);
+        return static_cast<int>(h.platform.window.Pixel(r.left + 6, (r.top + r.bottom) / 2) & 0xFF);
+    };
+    constexpr int kItems = static_cast<int>(std::size(CEngine::MENU_ROWS));
+    std::vector<int> quiet;
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_FALSE(layout.GetItemRect(CEngine::MENU_ROWS[i].item).IsEmpty()) << i;
+        EXPECT_GT(layout.GetItemImageSize(CEngine::MENU_ROWS[i].item).cx, 0) << i;
+        quiet.push_back(blue(i));
+    }
+    for (int i = 0; i < kItems; ++i) {
+        const POINT p = test::MenuItemCentre(E(), CEngine::MENU_ROWS[i].item);
+        h.MoveMouse(p.x, p.y);
+        h.RunFrames(1);
+        ASSERT_EQ(E().m_nSystemCursor, i);
+        for (int j = 0; j < kItems; ++j) {
+            if (j == i) {
+                EXPECT_GT(blue(j), quiet[j] + 40) << i << h.DumpWindowImage("demo-menu");
+            } else {
+                EXPECT_EQ(blue(j), quiet[j]) << i << " lights " << j;
+            }
+        }
+    }
 }
 
 // ---- the answers that end the game ----
@@ -232,8 +258,7 @@ TEST_F(DemoMenu, TheMenuRowsAreDrawnWithTheBarUnderTheCursor) {
 TEST_F(DemoMenu, GameEndYesFadesToBlackAndClosesTheWindowWithoutASecondQuestion) {
     Start();
     CEngine& e = E();
-    for (const char* event : {"right", "wait", "down", "down", "down", "enter", "wait", "wait", "up", "enter"})
-        Do(event);
+    for (const char* event : {"right", "wait", "down", "up", "up", "enter", "wait", "wait", "up", "enter"}) Do(event);
     ASSERT_EQ(e.m_pszPrompt, nullptr);
     ASSERT_EQ(e.m_nSystemScreen, 6);
     // The fade to black, by the frame, then the close.
@@ -258,8 +283,7 @@ TEST_F(DemoMenu, GameEndYesFadesToBlackAndClosesTheWindowWithoutASecondQuestion)
 TEST_F(DemoMenu, TitleYesFadesToBlackAndResetsTheGame) {
     Start();
     CEngine& e = E();
-    for (const char* event : {"right", "wait", "down", "down", "down", "down", "enter", "wait", "wait", "up", "enter"})
-        Do(event);
+    for (const char* event : {"right", "wait", "move 戻る", "enter", "wait", "wait", "up", "enter"}) Do(event);
     ASSERT_EQ(e.m_pszPrompt, nullptr);
     ASSERT_EQ(e.m_nSystemScreen, 5);
     h.RunFrames(g_nDialogFadeFrames - 1);

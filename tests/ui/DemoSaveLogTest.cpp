@@ -14,6 +14,8 @@
 #include "media/Animation.h"
 #include "media/SceneLayout.h"
 #include "platform/Audio.h"
+#include "support/DemoCopy.h"
+#include "support/DemoMenu.h"
 #include "support/DemoStory.h"
 #include "support/SettingsGlobals.h"
 #include "support/TempGameFolder.h"
@@ -25,9 +27,7 @@ class DemoSaveLog : public testing::Test {
 protected:
     DemoSaveLog() {
         plat::SetAudio(&audio);
-        std::filesystem::copy(
-            DEMO_GAME_DIR, folder.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        testsupport::CopyDemoGame(folder.Path());
         test::MakeDemoStoryOpening(folder.Path());  // the story from start-up
     }
     ~DemoSaveLog() override { plat::SetAudio(nullptr); }
@@ -56,13 +56,8 @@ protected:
         h->Key(vk);
         h->RunFrames(frames);
     }
-    // Opens the menu and decides its row (0 ＳＡＶＥ, 1 ＬＯＡＤ, 3 ゲーム終了).
-    void MenuRow(int row) {
-        h->RightClick(400, 100);
-        h->RunFrames(g_nWindowFadeFrames + 1);
-        for (int i = 0; i < row; ++i) Key(plat::VK_DOWN);
-        Key(plat::VK_RETURN, g_nDialogFadeFrames + 1);
-    }
+    // Opens the menu and chooses its item ("セーブ", "ロード", "終了").
+    void MenuItem(const char* item) { test::ChooseMenuItem(*h, item, g_nDialogFadeFrames + 1); }
     // Answers the open prompt "はい" once it has faded in.
     void AnswerYes() {
         h->RunFrames(2 * g_nWindowFadeFrames + 2);
@@ -96,7 +91,7 @@ TEST_F(DemoSaveLog, SaveIntoSlotThreeQuitStartAgainLoadItAndResumeOnTheSamePage)
     const std::string speaker = E().m_strSpeakerName;
     ASSERT_FALSE(page.empty());
 
-    MenuRow(0);
+    MenuItem("セーブ");
     ASSERT_EQ(E().m_nSystemScreen, 2);
     while (E().m_nSlotCursor < 3) Key(plat::VK_DOWN);
     ASSERT_EQ(E().m_nSlotCursor, 3);
@@ -116,7 +111,7 @@ TEST_F(DemoSaveLog, SaveIntoSlotThreeQuitStartAgainLoadItAndResumeOnTheSamePage)
     // Back to the game and out of the program.
     Key(plat::VK_ESCAPE, g_nDialogFadeFrames + 1);
     ASSERT_EQ(E().m_nSystemScreen, 0);
-    MenuRow(3);
+    MenuItem("終了");
     AnswerYes();
     h->RunFrames(g_nDialogFadeFrames + 5);
     ASSERT_FALSE(h->Running());
@@ -124,7 +119,7 @@ TEST_F(DemoSaveLog, SaveIntoSlotThreeQuitStartAgainLoadItAndResumeOnTheSamePage)
     // Again: the load screen opens on slot 3, the last one saved.
     Start();
     ASSERT_NE(PageText(), page);
-    MenuRow(1);
+    MenuItem("ロード");
     ASSERT_EQ(E().m_nSystemScreen, 3);
     EXPECT_EQ(E().m_nSlotCursor, 3);
     ASSERT_TRUE(E().m_pSlotTable[3].bValid);
