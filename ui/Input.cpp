@@ -15,6 +15,7 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/TextRows.h"
 
 namespace {
 
@@ -48,22 +49,13 @@ std::string ChoiceFrameItem(int index) {
 
 std::string ChoiceTextItem(const CChoiceItem& choice) { return "選択:" + choice.m_strText; }
 
-// Top of the rows of the choice layout's "選択肢" item, the rows centred in it.
-int ChoiceRowsTop(const CEngine& e, const RECT& rows) {
-    const int n = static_cast<int>(e.m_choices.size());
-    return (rows.top + rows.bottom - n * e.m_nLinePitch) / 2;
-}
+// The rows of the choice layout's "選択肢" item, one a choice, centred in it.
+int ChoiceRowCount(const CEngine& e) { return static_cast<int>(e.m_choices.size()); }
 
 // The choice under the point, from the rows and the per-choice items (later
 // tests win); -1 none.
 int ChoiceAt(const CEngine& e, int x, int y) {
-    int hover = -1;
-    const RECT rows = ItemRect(e.m_pChoiceLayout, "選択肢");
-    const int n = static_cast<int>(e.m_choices.size());
-    if (x >= rows.left && x < rows.right && e.m_nLinePitch > 0) {
-        const int y0 = ChoiceRowsTop(e, rows);
-        if (y >= y0 && y < y0 + n * e.m_nLinePitch) hover = (y - y0) / e.m_nLinePitch;
-    }
+    int hover = ui::CentredRowAt(ItemRect(e.m_pChoiceLayout, "選択肢"), ChoiceRowCount(e), e.m_nLinePitch, x, y);
     int i = 0;
     for (const CChoiceItem& choice : e.m_choices) {
         if (Contains(ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(i)), x, y)) hover = i;
@@ -77,8 +69,7 @@ int ChoiceAt(const CEngine& e, int x, int y) {
 bool IsOnChoice(const CEngine& e, int h, int x, int y) {
     if (h < 0 || h >= static_cast<int>(e.m_choices.size())) return false;
     const RECT rows = ItemRect(e.m_pChoiceLayout, "選択肢");
-    const int y0 = ChoiceRowsTop(e, rows) + h * e.m_nLinePitch;
-    if (x >= rows.left && x < rows.right && y >= y0 && y < y0 + e.m_nLinePitch) return true;
+    if (ui::CentredRowAt(rows, ChoiceRowCount(e), e.m_nLinePitch, x, y) == h) return true;
     if (Contains(ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(h)), x, y)) return true;
     return Contains(ItemRect(e.m_pChoiceLayout, ChoiceTextItem(*std::next(e.m_choices.begin(), h))), x, y);
 }

@@ -11,6 +11,7 @@
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/TextRows.h"
 
 // Both forms and the decide read this one table: the text-row form's rows
 // are its first six rows.
@@ -51,16 +52,11 @@ bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right &
 RECT RowArea(const CEngine& e) { return e.m_pMenuLayout ? e.m_pMenuLayout->GetItemRect("選択肢") : RECT{}; }
 
 // Top of the six rows, centred in the area.
-int RowsTop(const CEngine& e, const RECT& area) {
-    return static_cast<int>((int64_t{area.top} + area.bottom - int64_t{kRowCount} * e.m_nLinePitch) / 2);
-}
+int RowsTop(const CEngine& e, const RECT& area) { return ui::CentredRowsTop(area, kRowCount, e.m_nLinePitch); }
 
 // The row under the point, -1 outside the rows (or with rows of no height).
 int RowAt(const CEngine& e, const RECT& area, int x, int y) {
-    if (e.m_nLinePitch <= 0 || x < area.left || x >= area.right) return -1;
-    const int64_t dy = int64_t{y} - RowsTop(e, area);
-    if (dy < 0 || dy >= int64_t{kRowCount} * e.m_nLinePitch) return -1;
-    return static_cast<int>(dy / e.m_nLinePitch);
+    return ui::CentredRowAt(area, kRowCount, e.m_nLinePitch, x, y);
 }
 
 // The item of the item form under the point (the last one listed wins), -1 none.

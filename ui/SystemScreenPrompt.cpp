@@ -12,6 +12,7 @@
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/TextRows.h"
 
 const char* const CEngine::PROMPT_ANSWERS[2] = {"はい", "いいえ"};
 
@@ -31,17 +32,12 @@ std::string SelectedItem(int answer) { return std::string(CEngine::PROMPT_ANSWER
 std::string UnselectedItem(int answer) { return std::string(CEngine::PROMPT_ANSWERS[answer]) + "(非選択)"; }
 
 // Top of the two answer rows, centred in the "選択肢" area.
-int RowsTop(const CEngine& e, const RECT& area) {
-    return static_cast<int>((int64_t{area.top} + area.bottom - 2 * int64_t{e.m_nLinePitch}) / 2);
-}
+int RowsTop(const CEngine& e, const RECT& area) { return ui::CentredRowsTop(area, 2, e.m_nLinePitch); }
 
 // The answer row under the point, -1 outside the rows (or with rows of no height).
 int RowAt(const CEngine& e, int x, int y) {
     const RECT area = ItemRect(e, "選択肢");
-    if (area.IsEmpty() || e.m_nLinePitch <= 0 || x < area.left || x >= area.right) return -1;
-    const int64_t dy = int64_t{y} - RowsTop(e, area);
-    if (dy < 0 || dy >= 2 * int64_t{e.m_nLinePitch}) return -1;
-    return static_cast<int>(dy / e.m_nLinePitch);
+    return area.IsEmpty() ? -1 : ui::CentredRowAt(area, 2, e.m_nLinePitch, x, y);
 }
 
 void MoveCursor(CEngine& e, int answer) {
