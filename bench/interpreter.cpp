@@ -1,6 +1,7 @@
 // The interpreter's stepping over a generated script of 100,000 rows of
 // conditions and assignments (rows per second), and the worst-case label
-// jump across such a script.  Nothing waits in these scripts, so one call of
+// jump across such a script beside a plain walk over the rows that
+// compares each row's label (what a jump cost before the row index).  Nothing waits in these scripts, so one call of
 // the stepping runs the per-frame step limit.
 #include <benchmark/benchmark.h>
 
@@ -63,5 +64,22 @@ void BM_JumpToFarLabel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_JumpToFarLabel)->Unit(benchmark::kMicrosecond);
+
+// The peer: the first row of the label found by walking the rows.
+void BM_FindFarLabelByWalkingTheRows(benchmark::State& state) {
+    std::string text = "<LABEL LABEL=\"top\">\n" + GeneratedScript() + "\n<LABEL LABEL=\"bottom\">";
+    auto script = ParseScriptText(text);
+    auto find = [&](std::string_view label) {
+        for (int r = 0; r < script->GetSize(); ++r)
+            if (label == script->GetAt(r)->GetLabel()) return r;
+        return -1;
+    };
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(find("bottom"));
+        benchmark::DoNotOptimize(find("top"));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_FindFarLabelByWalkingTheRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

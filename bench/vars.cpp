@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "engine/Engine.h"
 #include "media/ArcFileSystem.h"
 #include "media/ArcWriter.h"
@@ -36,15 +39,36 @@ void BM_Evaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_Evaluate)->DenseRange(0, 4);
 
-// The bare evaluator, without the engine's TIME and NAME_CHANGE.
+// The bare evaluator, without the engine's TIME and NAME_CHANGE: the
+// program a script row keeps against reading the text and looking every
+// name up each time (the way before programs), timed alternately in one
+// run; ratio = kept program / read each time.
 void BM_EvaluateExpression(benchmark::State& state) {
     CVariableStore store;
     store.SetVariable("FLAG", 1);
     store.SetVariable("COUNT", 2);
-    for (auto _ : state) benchmark::DoNotOptimize(store.EvaluateExpression("FLAG==1&&COUNT<3", 0));
-    state.SetItemsProcessed(state.iterations());
+    store.SetVariable("霧島の信頼", 3);
+    store.SetVariable("手掛かり数", 5);
+    const std::string text = kConditions[state.range(0)];
+    state.SetLabel(codec::Cp932ToUtf8(text));
+    CExpressionProgram program;
+    constexpr int kBatch = 2000;
+    double programTime = 1e300, readTime = 1e300;
+    for (auto _ : state) {
+        const double t0 = benchsupport::NowNs();
+        for (int k = 0; k < kBatch; ++k) benchmark::DoNotOptimize(store.EvaluateExpression(text, 0, &program));
+        const double t1 = benchsupport::NowNs();
+        for (int k = 0; k < kBatch; ++k) benchmark::DoNotOptimize(store.InterpretExpression(text, 0));
+        const double t2 = benchsupport::NowNs();
+        programTime = std::min(programTime, t1 - t0);
+        readTime = std::min(readTime, t2 - t1);
+    }
+    state.counters["program_ns"] = programTime / kBatch;
+    state.counters["read_ns"] = readTime / kBatch;
+    state.counters["ratio"] = programTime / readTime;
+    state.SetItemsProcessed(state.iterations() * kBatch * 2);
 }
-BENCHMARK(BM_EvaluateExpression);
+BENCHMARK(BM_EvaluateExpression)->DenseRange(0, 4);
 
 // A game folder whose "system" archive holds a settings table of 1000 rows
 // of the kinds games have most: sounds, keywords, shared variables, presets.

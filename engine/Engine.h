@@ -276,12 +276,22 @@ public:
     // ==== variables, expressions and the in-game clock (engine/Evaluate.cpp) ====
     // Evaluates a script attribute or condition: TIME and NAME_CHANGE are set
     // first, and a TIME changed by the expression moves the clock.
-    int Evaluate(std::string_view text, int nDefault);
+    // A script row passes the program it keeps for the text.
+    int Evaluate(std::string_view text, int nDefault, CExpressionProgram* program = nullptr);
     int Evaluate(const char* text, int nDefault) {
         return Evaluate(text ? std::string_view(text) : std::string_view(), nDefault);
     }
 
     int m_nYear = 2000, m_nMonth = 1, m_nDay = 1, m_nHour = 0, m_nMinute = 0;  // in-game clock
+    // The variables every evaluation sets or reads, looked up once.  The
+    // string pair is the hero's name and its default, whose difference
+    // NAME_CHANGE reports.
+    struct {
+        CVarSlot<CIntVariable> time{"TIME"};
+        CVarSlot<CIntVariable> nameChange{"NAME_CHANGE"};
+        CVarSlot<std::string> heroName{"主人公の名前"};
+        CVarSlot<std::string> heroNameDefault{"主人公の名前"};
+    } m_evalSlots;
 
     // ==== dates (engine/Dates.cpp) ====
     // 0 Sunday to 6 Saturday; -1 unless 1 <= month <= 12 and 1 <= day <= 31
@@ -378,9 +388,10 @@ public:
     void BeginLoop(int row);  // row = LOOP row + 1
     void BreakLoop();
     void WaitClick(bool bPage, bool bIcon);
-    void AddChoice(const std::string& text, int value, const std::string& condition);
+    void AddChoice(const std::string& text, int value, const std::string& condition,
+                   CExpressionProgram* program = nullptr);
     void SetChoiceLayout(const char* path);
-    void AddIfBranch(const std::string& condition, int value);
+    void AddIfBranch(const std::string& condition, int value, CExpressionProgram* program = nullptr);
     void AddClickRegion(int command, int layer, uint32_t key, int value);
     // A timed wait (mode 11) of frames; 0 holds the script until the mode
     // changes.  Without bForce skipping and switched-off effects cut it.

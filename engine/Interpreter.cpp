@@ -18,11 +18,6 @@
 
 namespace {
 
-int DepthOf(const CScriptData& script, int row) {
-    const CScriptRow* r = script.GetAt(row);
-    return r ? r->m_nDepth : 0;
-}
-
 bool IsHeadOfKind(const CScriptData& script, int row, int kind) {
     const CScriptRow* r = script.GetAt(row);
     return r && r->m_nDepth >= 1 && r->GetBlockKind() == kind;
@@ -30,16 +25,7 @@ bool IsHeadOfKind(const CScriptData& script, int row, int kind) {
 
 // The row after the row that closes the block opened at head (the row count
 // when the block is not closed).
-int RowAfterBlock(const CScriptData& script, int head) {
-    const int size = script.GetSize();
-    int depth = DepthOf(script, head);
-    int row = head + 1;
-    while (depth > 0 && row < size) {
-        depth += DepthOf(script, row);
-        ++row;
-    }
-    return std::min(row, size);
-}
+int RowAfterBlock(const CScriptData& script, int head) { return script.RowAfterBlock(head); }
 
 }  // namespace
 
@@ -171,20 +157,15 @@ void CEngine::JumpTo(int target) {
     target = std::clamp(target, 0, size);
     const int from = std::clamp(m_nPos, 0, size);
 
-    // 1. The depth walk, nearest row first in both directions.
-    int sum = 0;
+    // 1. The depth sums on the way, read from the script's index: sum is
+    // where the walk ends, low the deepest it went below where it started.
+    const int start = script.DepthBefore(from);
+    const int sum = script.DepthBefore(target) - start;
     int low = 0;
-    if (target > from) {
-        for (int r = from; r < target; ++r) {
-            sum += DepthOf(script, r);
-            low = std::min(low, sum);
-        }
-    } else {
-        for (int r = from - 1; r >= target; --r) {
-            sum -= DepthOf(script, r);
-            low = std::min(low, sum);
-        }
-    }
+    if (target > from)
+        low = std::min(0, script.LeastDepthBefore(from + 1, target) - start);
+    else if (target < from)
+        low = std::min(0, script.LeastDepthBefore(target, from - 1) - start);
 
     // 2. The blocks left on the way.
     for (int n = -low; n > 0 && !m_gosubStack.empty(); --n) m_gosubStack.pop_back();
@@ -193,12 +174,8 @@ void CEngine::JumpTo(int target) {
     std::vector<int> heads;
     int j = target;
     for (int n = sum - low; n > 0; --n) {
-        int t = 0;
-        while (j > 0 && t >= 0) {
-            t -= DepthOf(script, j - 1);
-            --j;
-        }
-        if (t >= 0) break;  // no further enclosing head
+        j = script.EnclosingHead(j);
+        if (j < 0) break;  // no further enclosing head
         heads.push_back(j);
     }
 
@@ -225,12 +202,9 @@ void CEngine::JumpTo(int target) {
 
 void CEngine::JumpToLabel(std::string_view label) {
     if (!m_pScript) return;
-    const int size = m_pScript->GetSize();
-    for (int r = 0; r < size; ++r) {
-        if (label == m_pScript->GetAt(r)->GetLabel()) {
-            JumpTo(r);
-            return;
-        }
+    if (const int row = m_pScript->FindLabel(label); row >= 0) {
+        JumpTo(row);
+        return;
     }
     WriteLog("%s: no label \"%.*s\"; the script goes on after the jump\n", m_strScript.c_str(),
              static_cast<int>(label.size()), label.data());

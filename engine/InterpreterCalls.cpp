@@ -132,7 +132,7 @@ void CEngine::FinishOutermostScript() {
     }
     // Back to the game as it was before the culprit script, keeping what the
     // script did to the integer variables and the meter's face.
-    const std::map<std::string, CIntVariable, std::less<>> variables = m_mapIntVars;
+    const varmap::Map<CIntVariable> variables = m_mapIntVars;
     const int fixedMug = g_nFixedMug;
     const bool restored = LoadGame(-3);
     m_mapIntVars = variables;

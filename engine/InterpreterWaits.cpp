@@ -16,9 +16,9 @@ void CEngine::WaitClick(bool bPage, bool bIcon) {
     m_bWaitIcon = bIcon;
 }
 
-void CEngine::AddChoice(const std::string& text, int value, const std::string& condition) {
+void CEngine::AddChoice(const std::string& text, int value, const std::string& condition, CExpressionProgram* program) {
     ClearMessage(true);
-    if (Evaluate(condition, 1) != 0) m_choices.push_back(CChoiceItem{text, value});
+    if (Evaluate(condition, 1, program) != 0) m_choices.push_back(CChoiceItem{text, value});
     // Entered again for every SELECT of the group: the layout follows the count.
     SetMode(MODE_CHOICE);
     m_nHover = m_nResult = -1;
@@ -30,11 +30,11 @@ void CEngine::SetChoiceLayout(const char* path) {
     if (path && *path) m_pCustomChoiceLayout.reset(new CSceneLayout(this, path));
 }
 
-void CEngine::AddIfBranch(const std::string& condition, int value) {
+void CEngine::AddIfBranch(const std::string& condition, int value, CExpressionProgram* program) {
     if (m_nMode != MODE_IF) m_nResult = -1;  // the first IF of a chain
     SetMode(MODE_IF);
     // The first true branch wins; later conditions are not evaluated.
-    if (m_nResult == -1 && Evaluate(condition, 1) != 0) m_nResult = value;
+    if (m_nResult == -1 && Evaluate(condition, 1, program) != 0) m_nResult = value;
 }
 
 void CEngine::AddClickRegion(int command, int layer, uint32_t key, int value) {

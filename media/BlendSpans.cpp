@@ -1,5 +1,6 @@
 #include "media/BlendSpans.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "media/ImageBlend.h"
@@ -42,12 +43,27 @@ inline void RulePixel(uint32_t& back, uint32_t src, uint32_t h) {
 
 }  // namespace
 
+void MixSpanToRef(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+    for (int i = 0; i < count; ++i) out[i] = MixBgr(back[i], w, other[i], 128 - w, 7);
+}
 void MixSpanRef(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
-    for (int i = 0; i < count; ++i) back[i] = MixBgr(back[i], w, other[i], 128 - w, 7);
+    MixSpanToRef(back, back, other, count, w);
 }
 
 void RuleSpanRef(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
     for (int i = 0; i < count; ++i) RulePixel(back[i], src[i], h[i]);
+}
+
+void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int high) {
+    for (int i = 0; i < count; ++i) {
+        const int r = static_cast<int>(rule[i] >> 24);
+        int v;
+        if (high == low)
+            v = r >= low ? 255 : 0;  // an edge without width
+        else
+            v = static_cast<int>(int64_t{255} * (r - low) / (high - low));
+        h[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
 }
 
 void SolidSpanScalar(uint32_t* dst, int count, uint32_t argb, int d) {
@@ -196,15 +212,15 @@ inline __m128i MixLanes(__m128i a, __m128i b, __m128i walo, __m128i wahi, __m128
     return _mm_or_si128(_mm_andnot_si128(alpha, shifted), _mm_and_si128(alpha, a));
 }
 
-void MixSpanSse2(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+void MixSpanSse2(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w) {
     const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(128 - w));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        __m128i* p = reinterpret_cast<__m128i*>(back + i);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + i));
         const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + i));
-        _mm_storeu_si128(p, MixLanes(_mm_loadu_si128(p), o, wa, wa, wb, wb, 7));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), MixLanes(b, o, wa, wa, wb, wb, 7));
     }
-    MixSpanRef(back + i, other + i, count - i, w);
+    MixSpanToRef(out + i, back + i, other + i, count - i, w);
 }
 
 // The weights of four pixels, each in the four lanes of its pixel.
@@ -267,15 +283,16 @@ __attribute__((target("avx2"))) inline __m256i MixLanes8(__m256i a, __m256i b, _
     return _mm256_blendv_epi8(shifted, a, alpha);
 }
 
-__attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+__attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* out, const uint32_t* back, const uint32_t* other, int count,
+                                                 uint32_t w) {
     const __m256i wa = _mm256_set1_epi16(static_cast<short>(w)), wb = _mm256_set1_epi16(static_cast<short>(128 - w));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        __m256i* p = reinterpret_cast<__m256i*>(back + i);
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(back + i));
         const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(other + i));
-        _mm256_storeu_si256(p, MixLanes8(_mm256_loadu_si256(p), o, wa, wa, wb, wb, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), MixLanes8(b, o, wa, wa, wb, wb, 7));
     }
-    MixSpanSse2(back + i, other + i, count - i, w);
+    if (i < count) MixSpanSse2(out + i, back + i, other + i, count - i, w);
 }
 
 __attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
@@ -311,22 +328,58 @@ __attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t
     }
     RuleSpanSse2(back + i, src + i, h + i, count - i);
 }
+
+// Eight weights at a time in float: 255 (r - low) and high - low are exact,
+// and the quotient, correctly rounded, never crosses a whole number below
+// 256 (a quotient that is not whole lies at least 1 / |high - low| from one,
+// far more than the rounding error there), so truncating it gives the
+// integer quotient; above 255 both clamp.
+__attribute__((target("avx2"))) void RuleWeightsAvx2(uint8_t* h, const uint32_t* rule, int count, int low, int high) {
+    int i = 0;
+    if (high != low && std::abs(low) <= (1 << 20) && std::abs(high) <= (1 << 20)) {
+        const __m256 lowv = _mm256_set1_ps(static_cast<float>(low));
+        const __m256 dv = _mm256_set1_ps(static_cast<float>(high - low));
+        const __m256 k255 = _mm256_set1_ps(255.0f), zero = _mm256_setzero_ps();
+        for (; i + 8 <= count; i += 8) {
+            const __m256i r = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i)), 24);
+            __m256 q = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(r), lowv), k255), dv);
+            q = _mm256_min_ps(_mm256_max_ps(q, zero), k255);
+            const __m256i v = _mm256_cvttps_epi32(q);  // 0..255 per 32-bit lane
+            const __m128i v16 = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+            const __m128i v8 = _mm_packus_epi16(v16, v16);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(h + i), v8);
+        }
+    }
+    RuleWeightsRef(h + i, rule + i, count - i, low, high);
+}
 #endif
 
 }  // namespace
 
-void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w) {
+void RuleWeights(uint8_t* h, const uint32_t* rule, int count, int low, int high) {
+    if (count <= 0) return;
+#if ENGINE_MIX_AVX2
+    if (CurrentSimdLevel() == SimdLevel::kAvx2) {
+        RuleWeightsAvx2(h, rule, count, low, high);
+        return;
+    }
+#endif
+    RuleWeightsRef(h, rule, count, low, high);
+}
+
+void MixSpanTo(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w) {
     if (count <= 0) return;
     switch (CurrentSimdLevel()) {
 #if ENGINE_MIX_AVX2
-    case SimdLevel::kAvx2: MixSpanAvx2(back, other, count, w); return;
+    case SimdLevel::kAvx2: MixSpanAvx2(out, back, other, count, w); return;
 #endif
 #if defined(__SSE2__)
-    case SimdLevel::kSse2: MixSpanSse2(back, other, count, w); return;
+    case SimdLevel::kSse2: MixSpanSse2(out, back, other, count, w); return;
 #endif
-    default: MixSpanRef(back, other, count, w); return;
+    default: MixSpanToRef(out, back, other, count, w); return;
     }
 }
+void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w) { MixSpanTo(back, back, other, count, w); }
 
 void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
     if (count <= 0) return;

@@ -33,6 +33,9 @@ void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span);
 // (back x w + other x (128 - w)) >> 7 for w in 0..128; back keeps its alpha.
 void MixSpanRef(uint32_t* back, const uint32_t* other, int count, uint32_t w);
 void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w);
+// The same mix written to out (which may be back): out = mix(back, other).
+void MixSpanToRef(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w);
+void MixSpanTo(uint32_t* out, const uint32_t* back, const uint32_t* other, int count, uint32_t w);
 
 // The rule-mask reveal of one row, weight h (0..255) per pixel: above 252 the
 // pixel of src, 4..252 B, G, R = (back x (256 - h) + src x h) >> 8 with
@@ -40,5 +43,11 @@ void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w);
 // whose weights are all below 4; runs of 8 alike are copied or skipped.
 void RuleSpanRef(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
 void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
+
+// The weights of one row of a rule picture whose alpha is its brightness r:
+// h = clamp(255 (r - low) / (high - low), 0, 255) in integers (the quotient
+// truncated), or for high == low 255 where r >= low and 0 elsewhere.
+void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int high);
+void RuleWeights(uint8_t* h, const uint32_t* rule, int count, int low, int high);
 
 }  // namespace blend

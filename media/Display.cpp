@@ -268,16 +268,6 @@ void CDisplay::MarkDirty(RECT rect) {
     }
 }
 
-void CDisplay::ClipToDirtySpan(int row, int& left, int& right) const {
-    if (row < 0 || static_cast<size_t>(row) >= m_pDirtySpans.size()) {
-        right = left;
-        return;
-    }
-    const DIRTY_SPAN& span = m_pDirtySpans[static_cast<size_t>(row)];
-    left = std::max(left, span.left);
-    right = std::min(right, span.right);
-}
-
 void CDisplay::ClearDirty() {
     for (DIRTY_SPAN& span : m_pDirtySpans) span = DIRTY_SPAN{m_nWidth, 0};
 }

@@ -87,7 +87,17 @@ public:
 
     // ---- dirty spans ----
     void MarkDirty(RECT rect);
-    void ClipToDirtySpan(int row, int& left, int& right) const;
+    // Narrows [left, right) to the row's dirty span (empty off the buffer).
+    // Inline: the drawers ask it for every row of every triangle.
+    void ClipToDirtySpan(int row, int& left, int& right) const {
+        if (row < 0 || static_cast<size_t>(row) >= m_pDirtySpans.size()) {
+            right = left;
+            return;
+        }
+        const DIRTY_SPAN& span = m_pDirtySpans[static_cast<size_t>(row)];
+        if (left < span.left) left = span.left;
+        if (right > span.right) right = span.right;
+    }
     void ClearDirty();
     void ClearDirtyPixels();
 

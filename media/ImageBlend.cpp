@@ -85,11 +85,16 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
     if (i < n) {
         // The last one to three pixels go through the same lanes; the padding
         // texels are 0, which weigh nothing.
-        uint32_t d4[4] = {0, 0, 0, 0}, s4[4] = {0, 0, 0, 0};
+        // (Copied one by one: a loop here becomes two calls of memcpy, which
+        // cost more than the pixels on the short spans of turned pictures.)
+        uint32_t d4[4] = {dst[i], 0, 0, 0}, s4[4] = {src[i], 0, 0, 0};
         const int rest = n - i;
-        for (int k = 0; k < rest; ++k) d4[k] = dst[i + k], s4[k] = src[i + k];
+        if (rest > 1) d4[1] = dst[i + 1], s4[1] = src[i + 1];
+        if (rest > 2) d4[2] = dst[i + 2], s4[2] = src[i + 2];
         BlendSpanSse2(d4, s4, 4, e, tint, additive);
-        for (int k = 0; k < rest; ++k) dst[i + k] = d4[k];
+        dst[i] = d4[0];
+        if (rest > 1) dst[i + 1] = d4[1];
+        if (rest > 2) dst[i + 2] = d4[2];
     }
 }
 #endif

@@ -146,6 +146,10 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
     if (l == 0) return;
     const blend::Tint tint = blend::Tint::FromColor(color);
     const bool additive = flags != 0;
+    // Drawn whole and untinted, most texels are stored or skipped rather
+    // than blended (the fast forms only: the reference blends every one).
+    const bool replaces =
+        blend::SimdEnabled() && !additive && l == blend::AlphaFactor(0xFF000000u) && tint.IsIdentity();
 
     const float x[3] = {a.x, b.x, c.x}, y[3] = {a.y, b.y, c.y};
     float u[3] = {a.u, b.u, c.u}, v[3] = {a.v, b.v, c.v};
@@ -185,6 +189,25 @@ void CImageBuffer::DrawTriangle(const TEX_VERTEX& a, const TEX_VERTEX& b, const 
                                      static_cast<int>(k1 - k0), l, tint, additive);
                 return;
             }
+        }
+        if (replaces) {
+            // Drawn whole and untinted: an opaque texel weighs 128 and is
+            // stored as it is, one below alpha 8 (and any outside the
+            // picture) weighs nothing; only the others are blended.
+            for (int px = first; px < end; ++px) {
+                const int iu = static_cast<int32_t>(tu) >> 16, iv = static_cast<int32_t>(tv) >> 16;
+                tu += static_cast<uint32_t>(du);
+                tv += static_cast<uint32_t>(dv);
+                if (static_cast<unsigned>(iu) >= static_cast<unsigned>(width) ||
+                    static_cast<unsigned>(iv) >= static_cast<unsigned>(height)) [[unlikely]]
+                    continue;
+                const uint32_t texel = pixels[static_cast<size_t>(iv) * width + iu];
+                if (texel >= 0xFF000000u)
+                    dst[px] = texel;
+                else if (texel >= 0x08000000u)
+                    dst[px] = blend::BlendPixelRef(dst[px], texel, l, tint);
+            }
+            return;
         }
         constexpr int kBatch = 64;
         uint32_t texels[kBatch];

@@ -12,6 +12,7 @@
 #include "engine/Settings.h"
 #include "media/Animation.h"
 #include "media/BlendSpans.h"
+#include "media/ImageBlend.h"
 #include "media/ImageBuffer.h"
 #include "scene/Effects.h"
 
@@ -50,6 +51,38 @@ uint32_t* CopyTarget(std::vector<uint32_t>& scratch, const CDisplay& display, co
 // The part of the screen a rule picture covers.
 RECT RuleArea(const CDisplay& display, const CImageBuffer& rule) {
     return RECT{0, 0, std::min(display.m_nWidth, rule.m_nWidth), std::min(display.m_nHeight, rule.m_nHeight)};
+}
+
+// A side of a transition that draws as one copy of an opaque still picture
+// whose part on the screen is exactly area: the per-picture hook then does
+// nothing but that copy (no effect shapes the layer, no layer alpha, no
+// zoom, turn, tiling or mirroring), so the transition can mix straight
+// from the picture's pixels instead of drawing the side first.
+struct PlainSide {
+    const uint32_t* pixels = nullptr;
+    int x = 0, y = 0, stride = 0;
+    const uint32_t* At(int row, int column) const {
+        return pixels + static_cast<size_t>(row - y) * static_cast<size_t>(stride) + (column - x);
+    }
+};
+
+PlainSide PlainOpaqueSide(const CAnimation* a, bool plainHook, const CDisplay& display, const RECT& area) {
+    if (!plainHook || !a || !a->m_pStillImage) return {};
+    const CImageBuffer& p = *a->m_pStillImage;
+    if (!p.HasPixels() || !p.m_bOpaque || p.m_fZoom != 1.0f || p.m_nWidth != p.m_nOrigWidth ||
+        p.m_nHeight != p.m_nOrigHeight)
+        return {};
+    if (a->m_fZoomX != 1.0f || a->m_fZoomY != 1.0f || a->m_nAngle != 0 || a->m_nWidth == 0 || a->m_nHeight == 0 ||
+        (a->m_nFlags & (ANM_FLAG_TILE | ANM_FLAG_MIRROR)) != 0)
+        return {};
+    const int64_t x = a->GetLeft(), y = a->GetTop();
+    const RECT shown{static_cast<int>(std::max<int64_t>(x, 0)), static_cast<int>(std::max<int64_t>(y, 0)),
+                     static_cast<int>(std::min<int64_t>(x + p.m_nWidth, display.m_nWidth)),
+                     static_cast<int>(std::min<int64_t>(y + p.m_nHeight, display.m_nHeight))};
+    if (shown.left != area.left || shown.top != area.top || shown.right != area.right || shown.bottom != area.bottom ||
+        area.IsEmpty())
+        return {};
+    return PlainSide{p.Pixels(), static_cast<int>(x), static_cast<int>(y), p.m_nWidth};
 }
 
 }  // namespace
@@ -145,6 +178,9 @@ void CEngine::DrawLayers(int priority) {
     const int layers =
         std::min({g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()), static_cast<int>(m_ppLayerPrevAnim.size()),
                   static_cast<int>(m_pLayerTransition.size())});
+    // The hook draws a picture as it is when no screen effect runs (the
+    // fast forms only: the reference draws both sides and mixes them).
+    const bool noEffect = blend::SimdEnabled() && (AreEffectsOff() || m_nScreenEffect == fx::kNone);
     for (int i = 0; i < layers; ++i) {
         CAnimation* current = m_ppLayerAnim[i].get();
         CAnimation* outgoing = m_ppLayerPrevAnim[i].get();
@@ -160,13 +196,28 @@ void CEngine::DrawLayers(int priority) {
             r.top = std::max(r.top, 0);
             r.right = std::min(r.right, m_nWidth);
             r.bottom = std::min(r.bottom, m_nHeight);
+            const uint32_t w = static_cast<uint32_t>(ratio * 128.0);
+            const bool plainHook = noEffect && static_cast<size_t>(i) < m_pLayerAlpha.size() && m_pLayerAlpha[i] == 255;
+            const PlainSide c = PlainOpaqueSide(current, plainHook, *this, r);
+            const PlainSide o = PlainOpaqueSide(outgoing, plainHook, *this, r);
+            if (c.pixels && o.pixels) {
+                // Both sides are copies of pictures: mixed from them at once.
+                for (int row = r.top; row < r.bottom; ++row) {
+                    int left = r.left, right = r.right;
+                    ClipToDirtySpan(row, left, right);
+                    if (left < right)
+                        blend::MixSpanTo(m_pBits + static_cast<size_t>(row) * m_nWidth + left, c.At(row, left),
+                                         o.At(row, left), right - left, w);
+                }
+                if (priority == 0 && i == 0) DrawParticles();
+                continue;
+            }
             uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, r);
             {
                 CDrawTargetScope scope(*this, copy);
                 outgoing->Draw(0, 0, kUntinted, 0, 0, 0, true);
             }
             current->Draw(0, 0, kUntinted, 0, 0, 1, true);
-            const uint32_t w = static_cast<uint32_t>(ratio * 128.0);
             for (int row = r.top; row < r.bottom; ++row) {
                 int left = r.left, right = r.right;
                 ClipToDirtySpan(row, left, right);
@@ -177,7 +228,29 @@ void CEngine::DrawLayers(int priority) {
             // Both sides revealed through the rule picture; without one
             // the layer stays hidden until the transition ends.
             const CImageBuffer* rule = m_ppLayerRule[i].get();
-            if (rule) {
+            const RECT area = rule ? RuleArea(*this, *rule) : RECT{};
+            const bool plainHook = noEffect && static_cast<size_t>(i) < m_pLayerAlpha.size() && m_pLayerAlpha[i] == 255;
+            const PlainSide c = rule ? PlainOpaqueSide(current, plainHook, *this, area) : PlainSide{};
+            const PlainSide o = rule ? PlainOpaqueSide(outgoing, plainHook, *this, area) : PlainSide{};
+            if (c.pixels && o.pixels && rule->HasPixels()) {
+                // Both sides are copies of pictures: the incoming one is put
+                // down and the outgoing one revealed through the rule, row
+                // by row, without drawing either first.
+                const int t = RuleWidth(m_pLayerVague[i]);
+                const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
+                const int low = kind == kTransMask ? u : 255 - u, high = kind == kTransMask ? u - t : 255 - u + t;
+                uint8_t weights[kMaxScreenSide];
+                for (int row = area.top; row < area.bottom; ++row) {
+                    int left = area.left, right = area.right;
+                    ClipToDirtySpan(row, left, right);
+                    if (left >= right) continue;
+                    uint32_t* dst = m_pBits + static_cast<size_t>(row) * m_nWidth + left;
+                    std::memcpy(dst, c.At(row, left), static_cast<size_t>(right - left) * sizeof(uint32_t));
+                    const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(row) * rule->m_nWidth;
+                    blend::RuleWeights(weights + left, ruleRow + left, right - left, low, high);
+                    blend::RuleSpan(dst, o.At(row, left), weights + left, right - left);
+                }
+            } else if (rule) {
                 uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));
                 {
                     CDrawTargetScope scope(*this, copy);
@@ -277,15 +350,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
 
 void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int low, int high) {
     if (!copy || !rule || !rule->HasPixels() || !m_pBits) return;
-    uint8_t ramp[256];
-    for (int r = 0; r < 256; ++r) {
-        int h;
-        if (high == low)
-            h = r >= low ? 255 : 0;  // an edge without width
-        else
-            h = static_cast<int>(int64_t{255} * (r - low) / (high - low));
-        ramp[r] = static_cast<uint8_t>(std::clamp(h, 0, 255));
-    }
+
     const RECT area = RuleArea(*this, *rule);
     uint8_t weights[kMaxScreenSide];  // one row's ramp values
     for (int y = 0; y < area.bottom; ++y) {
@@ -293,7 +358,7 @@ void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int
         ClipToDirtySpan(y, left, right);
         if (left >= right) continue;
         const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(y) * rule->m_nWidth;
-        for (int x = left; x < right; ++x) weights[x] = ramp[ruleRow[x] >> 24];
+        blend::RuleWeights(weights + left, ruleRow + left, right - left, low, high);
         const size_t at = static_cast<size_t>(y) * m_nWidth + left;
         blend::RuleSpan(m_pBits + at, copy + at, weights + left, right - left);
     }

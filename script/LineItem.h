@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ExpressionProgram.h"
 #include "script/Attributes.h"
 
 class CEngine;
@@ -93,8 +94,9 @@ public:
     explicit CExpItem(const CAttributeMap& attributes);
     void Execute(CEngine* engine) override;
 
-    std::string m_strExp;    // EXP, expression
-    bool m_bOutput = false;  // OUTPUT, flag ON
+    std::string m_strExp;          // EXP, expression
+    bool m_bOutput = false;        // OUTPUT, flag ON
+    CExpressionProgram m_program;  // m_strExp read, kept for the next run
 };
 
 // KEYWORD KEYWORD=name: prints the name expanded when it runs (the hero's

@@ -7,10 +7,13 @@
 // from a head onwards finds the row that closes it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/ExpressionProgram.h"
 #include "script/LineItem.h"
 
 // The COMMAND values of CLICK: the verb shown for a click region.
@@ -94,8 +97,9 @@ public:
     int GetBlockKind() const override { return 1; }
     void Execute(CEngine* engine, int row) override;
 
-    std::string m_strText;  // TEXT, text: the choice
-    std::string m_strCond;  // COND, expression: empty is true
+    std::string m_strText;         // TEXT, text: the choice
+    std::string m_strCond;         // COND, expression: empty is true
+    CExpressionProgram m_program;  // m_strCond read, kept for the next run
 };
 
 // IF COND=expression: one branch of an IF chain.
@@ -106,7 +110,8 @@ public:
     int GetBlockKind() const override { return 2; }
     void Execute(CEngine* engine, int row) override;
 
-    std::string m_strCond;  // COND, expression
+    std::string m_strCond;         // COND, expression
+    CExpressionProgram m_program;  // m_strCond read, kept for the next run
 };
 
 // CLICK COLOR=hex PLACE=layer COMMAND=verb: a click region, the area of one
@@ -158,5 +163,29 @@ public:
     // Deletes row index; the rows after it move down by one.
     void DeleteRow(int index);
 
+    // ---- the row index, built on first use ----
+    // Jumps and block skipping ask these instead of walking the rows.  The
+    // index follows InsertRow and DeleteRow; code that changes m_rows, a
+    // row's depth or a label in place afterwards calls InvalidateIndex.
+    void InvalidateIndex() { m_pIndex.reset(); }
+    // The first row whose label is label; -1 when none.
+    int FindLabel(std::string_view label) const;
+    // The sum of the depths of the rows before row (0 <= row <= size).
+    int DepthBefore(int row) const;
+    // The least DepthBefore(r) for first <= r <= last (first <= last).
+    int LeastDepthBefore(int first, int last) const;
+    // The last r < row whose DepthBefore is below DepthBefore(row): the head
+    // of the innermost block open at row; -1 when none.
+    int EnclosingHead(int row) const;
+    // The row after the row that closes the block opened at head: the first
+    // r > head whose DepthBefore is at most DepthBefore(head); the size when
+    // none is.
+    int RowAfterBlock(int head) const;
+
     std::vector<std::unique_ptr<CScriptRow>> m_rows;
+
+private:
+    struct Index;
+    const Index& GetIndex() const;
+    mutable std::shared_ptr<const Index> m_pIndex;
 };

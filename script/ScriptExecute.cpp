@@ -18,7 +18,7 @@
 void CCharItem::Execute(CEngine* engine) { engine->AddMessageText(GetText(), m_nFontSize, m_nColor, ""); }
 void CRubyItem::Execute(CEngine* engine) { engine->AddMessageText(m_strText, m_nFontSize, m_nColor, m_strRuby); }
 void CExpItem::Execute(CEngine* engine) {
-    const int value = engine->Evaluate(m_strExp, 0);
+    const int value = engine->Evaluate(m_strExp, 0, &m_program);
     if (!m_bOutput) return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
@@ -118,8 +118,8 @@ void CDemoCommand::Execute(CEngine* engine) {
 void CSystemCommand::Execute(CEngine* engine) { engine->ExecuteCommand(m_strCommand.c_str()); }
 
 // ---- block rows ----
-void CSelectRow::Execute(CEngine* engine, int row) { engine->AddChoice(m_strText, row + 1, m_strCond); }
-void CIfRow::Execute(CEngine* engine, int row) { engine->AddIfBranch(m_strCond, row + 1); }
+void CSelectRow::Execute(CEngine* engine, int row) { engine->AddChoice(m_strText, row + 1, m_strCond, &m_program); }
+void CIfRow::Execute(CEngine* engine, int row) { engine->AddIfBranch(m_strCond, row + 1, &m_program); }
 void CClickRow::Execute(CEngine* engine, int row) {
     engine->AddClickRegion(m_nCommand, m_nPlace, static_cast<uint32_t>(m_nColor), row + 1);
 }

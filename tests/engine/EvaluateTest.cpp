@@ -67,4 +67,24 @@ TEST(Evaluate, NameChangeComparesTheHeroNameWithItsDefault) {
     EXPECT_EQ(engine.GetVariable("NAME_CHANGE"), 1);
 }
 
+// TIME, NAME_CHANGE and the hero's name are looked up once and reached
+// through the found entries: a reset of the variables (a new game, a load)
+// must not leave them pointing at entries that are gone.
+TEST(Evaluate, ClockAndNameSurviveAResetOfTheVariables) {
+    CEngine engine;
+    engine.m_nHour = 1;
+    EXPECT_EQ(engine.Evaluate("TIME", 0), 60);
+    engine.m_mapIntVars.clear();
+    engine.m_mapStrVars.clear();
+    engine.m_mapStrDefaults = {{"主人公の名前", "葵"}};
+    engine.m_nHour = 2;
+    EXPECT_EQ(engine.Evaluate("TIME + NAME_CHANGE * 1000", 0), 1120);
+    EXPECT_EQ(engine.m_mapIntVars.at("TIME").m_nValue, 120);
+    EXPECT_EQ(engine.m_mapStrVars.at("主人公の名前"), "");
+    engine.m_mapStrVars = {{"主人公の名前", "葵"}};
+    EXPECT_EQ(engine.Evaluate("NAME_CHANGE", 7), 0);
+    EXPECT_EQ(engine.Evaluate("TIME += 60", 0), 180);
+    EXPECT_EQ(engine.m_nHour, 3);
+}
+
 }  // namespace

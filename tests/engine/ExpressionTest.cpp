@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -167,6 +168,134 @@ TEST(Expression, OperatorTableRows) {
     EXPECT_STREQ(EXPR_OPERATORS[38].text, "=");
     EXPECT_STREQ(EXPR_OPERATORS[39].text, "rand");
     for (int r = 26; r <= 38; ++r) EXPECT_EQ(EXPR_OPERATORS[r].prec, 12) << r;
+}
+
+// ---------------------------------------------------------------------------
+// The cached programs against reading the text every time.
+
+// Texts made of the tokens scripts use, in any order: the two paths must
+// agree on every result and every variable, well-formed or not.
+TEST(ExpressionCache, ProgramsAgreeWithTheTextReadEveryTime) {
+    static const char* const kTokens[] = {
+        "a",  "b",  "x", "霧島", "12",  "0",  "7",  "rand", "(",  ")",  "+",  "-",   "*",  "/",   "%",  "<<",
+        ">>", "&",  "|", "^",    "==",  "!=", "<=", ">=",   "<",  ">",  "&&", "||",  "=",  "+=",  "-=", "*=",
+        "++", "--", "!", "~",    "&&=", "%=", " ",  "=5",   "-x", "ab", "9z", "<<=", "^=", "||=", "\t", "!=="};
+    rnd::Seed(777);
+    std::vector<std::string> texts;
+    for (int t = 0; t < 3000; ++t) {
+        std::string text;
+        const int count = 1 + rnd::Rand() % 9;
+        for (int k = 0; k < count; ++k) {
+            text += kTokens[rnd::Rand() % std::size(kTokens)];
+            if (rnd::Rand() % 2) text += ' ';
+        }
+        texts.push_back(text);
+    }
+    CVariableStore cached, direct;
+    for (CVariableStore* store : {&cached, &direct}) {
+        store->SetVariable("a", 3);
+        store->SetVariable("x", -2);
+    }
+    // Twice over: the second pass runs the programs the first one made.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const std::string& text : texts) {
+            rnd::Seed(static_cast<uint32_t>(text.size()));
+            const int expected = direct.InterpretExpression(text, -7);
+            rnd::Seed(static_cast<uint32_t>(text.size()));
+            ASSERT_EQ(cached.EvaluateExpression(text, -7), expected) << text;
+        }
+        ASSERT_EQ(cached.m_mapIntVars.size(), direct.m_mapIntVars.size());
+        for (const auto& [name, variable] : direct.m_mapIntVars)
+            ASSERT_EQ(cached.GetVariable(name), variable.m_nValue) << name;
+    }
+}
+
+// A program keeps its variables' entries: every way the map can lose or
+// gain an entry must reach it.
+TEST(ExpressionCache, FollowsEveryChangeOfTheVariables) {
+    CVariableStore store;
+    const std::string text = "a + 1";
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 1);  // a missing
+    store.SetVariable("a", 5);                        // created later
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 6);
+    store.m_mapIntVars.clear();
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 1);
+    store.m_mapIntVars["a"] = CIntVariable{9, false, false};
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 10);
+    std::erase_if(store.m_mapIntVars, [](const auto&) { return true; });
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 1);
+    {
+        varmap::Map<CIntVariable> other;
+        other["a"] = CIntVariable{20, false, false};
+        store.m_mapIntVars = other;  // copied over
+        EXPECT_EQ(store.EvaluateExpression(text, 0), 21);
+        other["a"].m_nValue = 30;
+        store.m_mapIntVars.swap(other);  // swapped: the entries change maps
+        EXPECT_EQ(store.EvaluateExpression(text, 0), 31);
+        other.clear();
+        EXPECT_EQ(store.EvaluateExpression(text, 0), 31);
+    }
+    {
+        CVariableStore empty;
+        varmap::Map<CIntVariable> moved;
+        moved["a"] = CIntVariable{40, false, false};
+        EXPECT_EQ(empty.EvaluateExpression(text, 0), 1);
+        empty.m_mapIntVars = std::move(moved);  // moved in: no entry is made
+        EXPECT_EQ(empty.EvaluateExpression(text, 0), 41);
+    }
+    // An assignment through the program makes the variable.
+    store.m_mapIntVars.clear();
+    EXPECT_EQ(store.EvaluateExpression("b = 4", 0), 4);
+    EXPECT_EQ(store.GetVariable("b"), 4);
+    EXPECT_EQ(store.EvaluateExpression("b += 1", 0), 5);
+    EXPECT_EQ(store.m_mapIntVars.at("b").m_nValue, 5);
+}
+
+// The cache goes by address: a new text at an old address, a text edited in
+// place and a copied store each read and keep what they should.
+TEST(ExpressionCache, AddressesReusedAndStoresCopied) {
+    CVariableStore store;
+    store.SetVariable("a", 1);
+    store.SetVariable("b", 2);
+    std::string text = "a";
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 1);
+    text[0] = 'b';  // same buffer, other text
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 2);
+    text = std::string("a\0+b", 4);  // only up to the NUL counts
+    EXPECT_EQ(store.EvaluateExpression(text, 0), 1);
+    for (int k = 0; k < 3000; ++k) {  // more texts than the cache holds
+        const std::string t = "a + " + std::to_string(k);
+        ASSERT_EQ(store.EvaluateExpression(t, 0), 1 + k);
+    }
+    store.EvaluateExpression("a = 50", 0);
+    CVariableStore copy(store);
+    EXPECT_EQ(copy.EvaluateExpression("a += 1", 0), 51);
+    EXPECT_EQ(store.GetVariable("a"), 50);  // the copy's programs reach its own variables
+    copy = store;
+    EXPECT_EQ(copy.EvaluateExpression("a += 1", 0), 51);
+    EXPECT_EQ(store.EvaluateExpression("a += 1", 0), 51);
+    // Over the length the cache keeps, texts are read each time.
+    std::string longText(2000, ' ');
+    longText += "a";
+    EXPECT_EQ(store.EvaluateExpression(longText, 0), 51);
+}
+
+// A row's own program: read once, read again when the row's text is
+// edited, and right for whichever store runs it.
+TEST(ExpressionCache, ProgramsKeptByTheCaller) {
+    CExpressionProgram program;
+    CVariableStore first, second;
+    first.SetVariable("a", 1);
+    second.SetVariable("a", 100);
+    std::string text = "a += 1";
+    EXPECT_EQ(first.EvaluateExpression(text, 0, &program), 2);
+    EXPECT_EQ(first.EvaluateExpression(text, 0, &program), 3);
+    EXPECT_EQ(second.EvaluateExpression(text, 0, &program), 101);
+    EXPECT_EQ(first.EvaluateExpression(text, 0, &program), 4);
+    text = "a * 10";
+    EXPECT_EQ(first.EvaluateExpression(text, 0, &program), 40);
+    EXPECT_EQ(first.EvaluateExpression("", 9, &program), 9);
+    EXPECT_EQ(second.GetVariable("a"), 101);
 }
 
 }  // namespace

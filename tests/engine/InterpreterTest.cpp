@@ -417,6 +417,35 @@ TEST_F(Interp, JumpsKeepTheBlockStackInStep) {
     }
 }
 
+// Jumps ask the script's row index: a script read again (the same file
+// changed, a load) or changed after a jump must be jumped in as it is now.
+TEST_F(Interp, JumpsFollowTheScriptAsItIsNow) {
+    const char* versions[] = {
+        "<LABEL LABEL=\"a\">\n<LOOP>\nx\n<LABEL LABEL=\"b\">\ny\n<END>\nz",
+        "q\nq\n<SELECT>\n<LABEL LABEL=\"b\">\n<END>\n<LABEL LABEL=\"a\">\n<LABEL LABEL=\"b\">",
+    };
+    const int labelB[] = {3, 3};
+    const char* stackB[] = {"{1,1}", "{5,0}"};
+    for (int round = 0; round < 4; ++round) {
+        const int v = round % 2;
+        SCOPED_TRACE(round);
+        engine->RunScript(Owned<CScriptData>(ParseScriptText(versions[v]).release()), "scenario\\main.adv", 0, false);
+        engine->m_gosubStack.clear();
+        engine->JumpToLabel("b");
+        EXPECT_EQ(engine->m_nPos, labelB[v]);
+        EXPECT_EQ(Stack(), stackB[v]);
+        engine->JumpToLabel("a");
+        EXPECT_EQ(engine->m_nPos, v == 0 ? 0 : 5);
+        EXPECT_EQ(Stack(), "");
+    }
+    // A label row put in front after the first jump takes the jumps.
+    CAttributeMap attributes;
+    attributes.Set("LABEL", "b");
+    engine->m_pScript->InsertRow(0, std::make_unique<CLabelRow>(attributes));
+    engine->JumpToLabel("b");
+    EXPECT_EQ(engine->m_nPos, 0);
+}
+
 TEST_F(Interp, BreakLoopMovesPastTheLoopAndStartsThePageThere) {
     // rows: 0 x, 1 LOOP, 2 IF, 3 BREAK, 4 END, 5 END, 6 z
     engine->RunScript(Owned<CScriptData>(ParseScriptText("x\n<LOOP>\n<IF>\n<BREAK>\n<END>\n<END>\nz").release()),

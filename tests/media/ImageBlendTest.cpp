@@ -131,6 +131,11 @@ TEST(Blend, TransitionMixesGiveTheReferenceBytesAtEveryLevel) {
             blend::MixSpanRef(expected.data(), other.data(), n, w);
             blend::MixSpan(got.data(), other.data(), n, w);
             ASSERT_EQ(got, expected) << "mix, level " << static_cast<int>(level) << " round " << round;
+            std::vector<uint32_t> out(n, 0x12345678u);  // mixed into a third row, back untouched
+            const std::vector<uint32_t> backBefore = back;
+            blend::MixSpanTo(out.data(), back.data(), other.data(), n, w);
+            ASSERT_EQ(out, expected) << "mix to, level " << static_cast<int>(level) << " round " << round;
+            ASSERT_EQ(back, backBefore);
             expected = back, got = back;
             blend::RuleSpanRef(expected.data(), other.data(), h.data(), n);
             blend::RuleSpan(got.data(), other.data(), h.data(), n);
@@ -151,6 +156,34 @@ TEST(Blend, TransitionMixesGiveTheReferenceBytesAtEveryLevel) {
     EXPECT_EQ(rows[0], Bgra(160, 160, 160, 17));
     EXPECT_EQ(rows[1], b);
     EXPECT_EQ(rows[2], Bgra(200, 200, 200, 17));
+}
+
+// The rule weights at every level against the integer reference, for every
+// brightness and the edges the transitions make: low and high from -260 to
+// 520 (both directions, equal ones, widths 1 to 256 and beyond).
+TEST(Blend, RuleWeightsGiveTheReferenceAtEveryLevel) {
+    std::vector<uint32_t> rule(256 + 7);
+    for (size_t r = 0; r < rule.size(); ++r) rule[r] = static_cast<uint32_t>(r % 256) << 24 | 0x00A0B0C0u;
+    std::vector<uint8_t> expected(rule.size()), got(rule.size());
+    for (blend::SimdLevel level : {blend::SimdLevel::kNone, blend::SimdLevel::kSse2, blend::SimdLevel::kAvx2}) {
+        blend::SetSimdLevel(level);
+        for (int low = -260; low <= 520; low += 5)
+            for (int high = low - 300; high <= low + 300; ++high) {
+                blend::RuleWeightsRef(expected.data(), rule.data(), static_cast<int>(rule.size()), low, high);
+                blend::RuleWeights(got.data(), rule.data(), static_cast<int>(rule.size()), low, high);
+                ASSERT_EQ(got, expected) << "low " << low << " high " << high;
+            }
+    }
+    blend::SetSimdEnabled(true);
+    // Hand-computed: low 64, high 192: r = 128 gives 255 x 64 / 128 = 127.
+    const uint32_t r128 = 128u << 24;
+    uint8_t h = 0;
+    blend::RuleWeights(&h, &r128, 1, 64, 192);
+    EXPECT_EQ(h, 127);
+    blend::RuleWeights(&h, &r128, 1, 192, 64);  // falling: 255 x 64 / 128
+    EXPECT_EQ(h, 127);
+    blend::RuleWeights(&h, &r128, 1, 128, 128);
+    EXPECT_EQ(h, 255);
 }
 
 }  // namespace

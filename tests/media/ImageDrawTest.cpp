@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "base/Random.h"
@@ -290,6 +292,46 @@ TEST_F(ImageDrawTest, SimdAndPlainFormsDrawTheSameBytes) {
     EXPECT_EQ(out[0], out[1]);
     const auto untouched = std::count(out[0].begin(), out[0].end(), Bgra(50, 60, 70, 80));
     EXPECT_LT(untouched, W * H / 2);  // the calls really drew
+}
+
+// Turned pictures drawn whole and untinted (the warp and rotation effects)
+// store opaque texels and skip clear ones in the fast forms: a mesh of small
+// turned triangles over a picture of every kind of alpha, clipped by dirty
+// areas, must give the reference's bytes.
+TEST_F(ImageDrawTest, TurnedMeshesGiveTheReferenceBytes) {
+    W = 120, H = 90;
+    ASSERT_TRUE(fakes.Create(display, W, H));
+    const uint32_t alphas[] = {0, 3, 7, 8, 100, 251, 252, 254, 255, 255, 255};
+    CImageBuffer* img = Picture(70, 50, [&](int x, int y) {
+        return Bgra((x * 7) & 255, (y * 9) & 255, (x * y) & 255, alphas[(x / 3 + y * 5) % std::size(alphas)]);
+    });
+    std::vector<uint32_t> out[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        blend::SetSimdEnabled(pass == 1);
+        rnd::Seed(5);
+        for (int i = 0; i < W * H; ++i) display.m_pBits[i] = Bgra(i & 255, (i * 3) & 255, 77, (i * 5) & 255);
+        for (int frame = 0; frame < 6; ++frame) {
+            display.ClearDirty();
+            display.MarkDirty(frame % 2 ? RECT{0, 0, W, H} : RECT{rnd::Rand() % 40, rnd::Rand() % 30, 100, 80});
+            const double turn = 0.3 * frame + 0.1;
+            auto vertex = [&](int c, int r) {
+                const float x = static_cast<float>(c * 10 - 5), y = static_cast<float>(r * 9 - 4);
+                const double a = turn * (1.0 + 0.05 * (c + r));
+                const float dx = x - 60.0f, dy = y - 45.0f;
+                return TEX_VERTEX{static_cast<float>(60 + dx * std::cos(a) - dy * std::sin(a)),
+                                  static_cast<float>(45 + dx * std::sin(a) + dy * std::cos(a)),
+                                  static_cast<float>(c * 7 - 4), static_cast<float>(r * 5 - 3)};
+            };
+            for (int r = 0; r < 11; ++r)
+                for (int c = 0; c < 13; ++c) {
+                    img->DrawTriangle(vertex(c, r), vertex(c + 1, r), vertex(c, r + 1), 0xFFFFFFFF, 0);
+                    img->DrawTriangle(vertex(c + 1, r + 1), vertex(c, r + 1), vertex(c + 1, r), 0xFFFFFFFF, 0);
+                }
+        }
+        out[pass] = Screen();
+    }
+    blend::SetSimdEnabled(true);
+    EXPECT_EQ(out[0], out[1]);
 }
 
 TEST(ImageLoad, PicturesLoadFromFilesByExtension) {

@@ -13,6 +13,7 @@
 #include "media/Animation.h"
 #include "media/ArcFileSystem.h"
 #include "media/HostPath.h"
+#include "media/ImageBlend.h"
 #include "media/ImageBuffer.h"
 #include "script/ScriptData.h"
 #include "script/ScriptParser.h"
@@ -334,6 +335,69 @@ TEST_F(Layers, MaskBlendThresholdsAndSmallRule) {
     Draw();
     EXPECT_EQ(Pixel(2, 2), kB);
     EXPECT_EQ(Pixel(12, 12), kA);
+}
+
+// Fades and rule masks between two opaque pictures that fill the area are
+// mixed straight from the pictures in the fast forms; the reference draws
+// both sides and mixes the drawings.  Every kind, progress, softness, dirty
+// area and placement (also pictures that leave part of the area to the
+// layers below, which take the drawing path) must give the same bytes.
+TEST(LayerTransitions, MixedFromThePicturesGiveTheReferenceBytes) {
+    constexpr int W = 40, H = 24;
+    TempGameFolder folder;
+    auto noise = [](int seed, uint32_t alphaFloor) {
+        std::vector<uint32_t> px;
+        uint32_t v = static_cast<uint32_t>(seed) * 2654435761u;
+        for (int k = 0; k < W * H; ++k) {
+            v = v * 1103515245u + 12345u;
+            const uint32_t a = alphaFloor + (v >> 28) % (256 - alphaFloor);
+            px.push_back(a << 24 | (v >> 8 & 0xFFFFFF));
+        }
+        return px;
+    };
+    folder.Write("a.png", testsupport::BuildPngRgba(W, H, noise(1, 252)));  // alphas 252..255 count as opaque
+    folder.Write("b.png", testsupport::BuildPngRgba(W, H, noise(2, 255)));
+    folder.Write("small.png", testsupport::BuildPngRgba(W / 2, H, noise(3, 255)));
+    folder.Write("soft.png", testsupport::BuildPngRgba(W, H, noise(4, 0)));
+    folder.Write("rule.png", testsupport::BuildPngRgba(W, H, noise(5, 255)));
+    folder.Write("bg.png", testsupport::BuildPngRgba(W, H, noise(6, 255)));
+    struct Case {
+        const char* from;
+        const char* to;
+        int kind, vague, x;
+    };
+    const Case cases[] = {
+        {"b.png", "a.png", 1, 0, 0},    {"a.png", "b.png", 18, 0, 0},   {"b.png", "a.png", 18, 50, 0},
+        {"b.png", "a.png", 19, 100, 0}, {"b.png", "a.png", 1, 0, 5},    {"b.png", "small.png", 1, 0, 0},
+        {"soft.png", "a.png", 1, 0, 0}, {"b.png", "a.png", 18, 30, -3}, {"small.png", "b.png", 19, 20, 0},
+    };
+    for (const Case& c : cases) {
+        for (int elapsed : {1, 7, 15, 28}) {
+            for (int dirty = 0; dirty < 2; ++dirty) {
+                SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " kind " + std::to_string(c.kind) + " elapsed " +
+                             std::to_string(elapsed) + " dirty " + std::to_string(dirty));
+                std::vector<uint32_t> out[2];
+                for (int pass = 0; pass < 2; ++pass) {
+                    blend::SetSimdEnabled(pass == 1);
+                    test::DisplayFakes fakes;
+                    CEngine engine;
+                    ASSERT_TRUE(fakes.Create(engine, W, H));
+                    MakeLayerArrays(engine);
+                    engine.SetLayerImage("bg.png", "", 0, 0, 0, 0, 0, 1.0f, 0, 0, false, "", 0);
+                    engine.SetLayerImage(c.from, "", 2, 0, 0, c.x, 0, 1.0f, 0, 0, false, "", 0);
+                    engine.SetLayerImage(c.to, "", 2, c.kind, 29, c.x, 0, 1.0f, 0, 0, true, "rule.png", c.vague);
+                    engine.m_pLayerElapsed[2] = elapsed;
+                    for (int k = 0; k < W * H; ++k) engine.m_pBits[k] = 0xFF000000u | static_cast<uint32_t>(k * 977);
+                    engine.ClearDirty();
+                    engine.MarkDirty(dirty ? RECT{3, 2, 31, 19} : RECT{0, 0, W, H});
+                    engine.DrawAllLayers();
+                    out[pass].assign(engine.m_pBits, engine.m_pBits + W * H);
+                }
+                blend::SetSimdEnabled(true);
+                EXPECT_EQ(out[0], out[1]);
+            }
+        }
+    }
 }
 
 TEST_F(Layers, MaskWithoutRuleHidesTheLayer) {

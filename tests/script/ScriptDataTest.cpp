@@ -1,6 +1,10 @@
 // Rows and items as containers: insertion, deletion, ownership and layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "script/Commands.h"
 #include "script/ScriptDump.h"
 
@@ -72,6 +76,78 @@ TEST(ScriptData, Rows) {
     EXPECT_STREQ(script[0]->GetLabel(), "b");
     script.DeleteRow(5);
     EXPECT_EQ(script.GetSize(), 2);
+}
+
+// The row index against walking the rows, on scripts of random depths
+// (heads, closing rows, and depths a parser never makes), after changes.
+TEST(ScriptData, IndexAgreesWithWalkingTheRows) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 200; ++round) {
+        CScriptData script;
+        const int size = static_cast<int>(random() % 40);
+        for (int r = 0; r < size; ++r) {
+            auto row = std::make_unique<CTextLine>();
+            const int pick = static_cast<int>(random() % 10);
+            row->m_nDepth = pick < 3 ? 1 : pick < 6 ? -1 : pick == 6 ? 2 : 0;
+            script.InsertRow(r, std::move(row));
+        }
+        for (int change = 0; change < 3; ++change) {
+            std::vector<int> sums(1, 0);
+            for (int r = 0; r < size; ++r) sums.push_back(sums.back() + script[r]->m_nDepth);
+            for (int k = 0; k <= size; ++k) {
+                ASSERT_EQ(script.DepthBefore(k), sums[k]);
+                int head = k - 1;
+                while (head >= 0 && sums[head] >= sums[k]) --head;
+                ASSERT_EQ(script.EnclosingHead(k), head) << k;
+                for (int last = k; last <= size; ++last)
+                    ASSERT_EQ(script.LeastDepthBefore(k, last),
+                              *std::min_element(sums.begin() + k, sums.begin() + last + 1));
+            }
+            for (int h = -2; h < size + 2; ++h) {
+                // The walk the block skipping did before the index.
+                int depth = script.GetAt(h) ? script[h]->m_nDepth : 0;
+                int row = h + 1;
+                while (depth > 0 && row < size) depth += script[row++]->m_nDepth;
+                ASSERT_EQ(script.RowAfterBlock(h), std::min(row, size)) << h;
+            }
+            // A change in place is announced; the next questions see it.
+            if (size > 0) {
+                script[static_cast<int>(random() % size)]->m_nDepth = static_cast<int>(random() % 3) - 1;
+                script.InvalidateIndex();
+            }
+        }
+    }
+}
+
+TEST(ScriptData, LabelsFollowInsertedAndDeletedRows) {
+    CScriptData script;
+    CAttributeMap attributes;
+    auto label = [&](const char* name) {
+        attributes.Set("LABEL", name);
+        return std::make_unique<CLabelRow>(attributes);
+    };
+    script.InsertRow(99, std::make_unique<CTextLine>());
+    script.InsertRow(99, label("x"));
+    script.InsertRow(99, label("y"));
+    script.InsertRow(99, label("x"));  // a duplicate: the first one counts
+    EXPECT_EQ(script.FindLabel("x"), 1);
+    EXPECT_EQ(script.FindLabel("y"), 2);
+    EXPECT_EQ(script.FindLabel(""), 0);  // the first row without a label
+    EXPECT_EQ(script.FindLabel("z"), -1);
+    EXPECT_EQ(script.FindLabel(std::string_view("x\0", 2)), -1);
+    script.InsertRow(0, label("y"));  // asked before: the index follows
+    EXPECT_EQ(script.FindLabel("y"), 0);
+    EXPECT_EQ(script.FindLabel("x"), 2);
+    EXPECT_EQ(script.FindLabel(""), 1);
+    script.DeleteRow(2);
+    EXPECT_EQ(script.FindLabel("x"), 3);
+    script.DeleteRow(0);
+    EXPECT_EQ(script.FindLabel("y"), 1);
+    EXPECT_EQ(script.FindLabel(""), 0);
+    static_cast<CLabelRow*>(script[1])->m_strLabel = "w";  // edited in place
+    script.InvalidateIndex();
+    EXPECT_EQ(script.FindLabel("w"), 1);
+    EXPECT_EQ(script.FindLabel("y"), -1);
 }
 
 TEST(ScriptData, Layout) {
