@@ -238,7 +238,8 @@ void CEngine::DrawLayers(int priority) {
                 // by row, without drawing either first.
                 const int t = RuleWidth(m_pLayerVague[i]);
                 const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
-                const int low = kind == kTransMask ? u : 255 - u, high = kind == kTransMask ? u - t : 255 - u + t;
+                const int low = kind == fx::kTransMask ? u : 255 - u,
+                          high = kind == fx::kTransMask ? u - t : 255 - u + t;
                 uint8_t weights[kMaxScreenSide];
                 for (int row = area.top; row < area.bottom; ++row) {
                     int left = area.left, right = area.right;
