@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace num {
@@ -34,6 +36,14 @@ constexpr int32_t SafeDiv(int32_t a, int32_t b) {
 constexpr int32_t SafeMod(int32_t a, int32_t b) {
     if (b == 0 || b == -1) return 0;
     return a % b;
+}
+
+// A printf format with one int (an item name such as "顔%d"), at most 63
+// bytes of it.
+inline std::string FormatInt(const char* format, int n) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, n);
+    return buffer;
 }
 
 }  // namespace num

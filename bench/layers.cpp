@@ -5,40 +5,22 @@
 // items_per_second is frames drawn.
 #include <benchmark/benchmark.h>
 
-#include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/Settings.h"
-#include "media/PngWrite.h"
-#include "tests/support/DisplayFakes.h"
-#include "tests/support/TempGameFolder.h"
+#include "bench/SceneBench.h"
+#include "scene/Effects.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
-
-void WriteSolid(const TempGameFolder& folder, const std::string& name, uint32_t colour) {
-    const std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH, colour);
-    SavePng(folder.Host(name), kW, kH, pixels.data(), kW);
-}
+using benchsupport::SceneBench;
+constexpr int kW = SceneBench::kW, kH = SceneBench::kH;
 
 void RunTransition(benchmark::State& state, int kind, int vague, int layers) {
-    test::DisplayFakes fakes;
-    TempGameFolder folder;
-    CEngine engine;
-    fakes.Create(engine, kW, kH);
-    g_nLayerCount = 7;
-    engine.CreateLayerArrays();
-    WriteSolid(folder, "a.png", 0xFF0064C8);
-    WriteSolid(folder, "b.png", 0xFFC86400);
-    std::vector<uint32_t> rule(static_cast<size_t>(kW) * kH);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const uint32_t v = static_cast<uint32_t>((x + y) * 255 / (kW + kH));
-            rule[static_cast<size_t>(y) * kW + x] = 0xFF000000u | v << 16 | v << 8 | v;
-        }
-    SavePng(folder.Host("rule.png"), kW, kH, rule.data(), kW);
+    SceneBench scene;
+    CEngine& engine = scene.engine;
+    scene.WritePicture("a.png", kW, kH, std::vector<uint32_t>(static_cast<size_t>(kW) * kH, 0xFF0064C8));
+    scene.WritePicture("b.png", kW, kH, std::vector<uint32_t>(static_cast<size_t>(kW) * kH, 0xFFC86400));
+    scene.WritePicture("rule.png", kW, kH, benchsupport::DiagonalRule(kW, kH));
     for (int i = 0; i < layers; ++i) {
         engine.SetLayerImage("b.png", "", i, 0, 0, 0, 0, 1.0f, 0, 0, true, "", 0);
         engine.SetLayerImage("a.png", "", i, kind, 61, 0, 0, 1.0f, 0, 0, true, "rule.png", vague);
@@ -54,9 +36,9 @@ void RunTransition(benchmark::State& state, int kind, int vague, int layers) {
     state.SetItemsProcessed(frames);
 }
 
-void BM_Fade(benchmark::State& state) { RunTransition(state, 1, 0, 1); }
-void BM_Mask(benchmark::State& state) { RunTransition(state, 18, 50, 1); }
-void BM_SevenLayersFading(benchmark::State& state) { RunTransition(state, 1, 0, 7); }
+void BM_Fade(benchmark::State& state) { RunTransition(state, fx::kTransFade, 0, 1); }
+void BM_Mask(benchmark::State& state) { RunTransition(state, fx::kTransMask, 50, 1); }
+void BM_SevenLayersFading(benchmark::State& state) { RunTransition(state, fx::kTransFade, 0, 7); }
 
 }  // namespace
 

@@ -1,17 +1,10 @@
-#include <cstdio>
-
+#include "base/Number.h"
 #include "base/Sjis.h"
 #include "engine/Calendar.h"
 #include "engine/Engine.h"
 
 namespace {
 const char* const kWeekdayNames[7] = {"日", "月", "火", "水", "木", "金", "土"};
-
-void AppendNumber(std::string& out, const char* format, int value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    out += buffer;
-}
 }  // namespace
 
 int CEngine::GetWeekday(int year, int month, int day) {
@@ -33,23 +26,23 @@ std::string CEngine::FormatDate(std::string_view format, int year, int month, in
         }
         const char c = format[i++];
         switch (c) {
-        case 'y': AppendNumber(out, "%.4d", year); break;
+        case 'y': out += num::FormatInt("%.4d", year); break;
         case 'm':
             if (month == 0)
                 out += "某";
             else
-                AppendNumber(out, "%.2d", month);
+                out += num::FormatInt("%.2d", month);
             break;
         case 'd':
             if (day == 0)
                 out += "某";
             else
-                AppendNumber(out, "%.2d", day);
+                out += num::FormatInt("%.2d", day);
             break;
-        case 'h': AppendNumber(out, "%.2d", hour); break;
-        case 'H': AppendNumber(out, "%.2d", hour % 12); break;
-        case 'n': AppendNumber(out, "%.2d", minute); break;
-        case 's': AppendNumber(out, "%.2d", second); break;
+        case 'h': out += num::FormatInt("%.2d", hour); break;
+        case 'H': out += num::FormatInt("%.2d", hour % 12); break;
+        case 'n': out += num::FormatInt("%.2d", minute); break;
+        case 's': out += num::FormatInt("%.2d", second); break;
         case 'w': {
             const int w = GetWeekday(year, month, day);
             out += w < 0 ? "？" : kWeekdayNames[w];

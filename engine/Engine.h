@@ -398,7 +398,7 @@ public:
     void Wait(int frames, bool bForce);
     // The message page holds no text: line 0 current and empty.
     bool IsMessagePageEmpty() const { return m_nLine == 0 && m_lines[0].empty(); }
-    // Parts of the stepping.
+    // Pieces of one step.
     void StepRow();                // one step of row m_nPos
     void RunHeadGroup();           // a head and the heads of its group
     void StepLine();               // the row's start, one item, or the line end
@@ -543,6 +543,9 @@ public:
     // the layer's scale and blind transitions.
     void DrawLayerEffect(CImageBuffer* picture, CAnimation* animation, int layer, float x0, float y0, float x1,
                          float y1, int sx0, int sy0, int sx1, int sy1, ARGB colour, bool tag) override;
+    // Moves the running effect's records on by ticks frames: rings widen,
+    // drops, flakes and petals fall, the random shake takes new offsets.
+    void StepParticles(int ticks);
     // Rings, rain, snow or petals, over the background and under the characters.
     void DrawParticles();
     std::vector<uint32_t> m_pCapture;  // composed frame for the blur effects; empty = none
@@ -733,8 +736,7 @@ public:
     // the open screen's own operations by m_nSystemScreen.  Each screen has
     // its set (Open*, Draw*, *MouseMove, *LButtonDown, *KeyDown, Decide*) in a
     // file of its own, ui/SystemScreen<Name>.cpp, declared in the screen's
-    // section; a screen not built yet has empty ones in an
-    // engine/Pending*Screens.cpp placeholder.  Input reaches a screen only
+    // section.  Input reaches a screen only
     // while no prompt is open; the key handlers return true when the key
     // took a path that ends it (no Escape cancel follows).
     // Leaves the open system screen and opens screen 0-11 (0: the game).

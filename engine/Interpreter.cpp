@@ -30,11 +30,9 @@ int RowAfterBlock(const CScriptData& script, int head) { return script.RowAfterB
 }  // namespace
 
 void CEngine::StepScript(int ticks, int mouseX, int mouseY) {
-    // 1.
     if (!m_pScript && m_callStack.empty()) return;
     // 2. Skipping cuts text and click waits.
     if ((m_nMode == MODE_TEXT || m_nMode == MODE_CLICK_LINE || m_nMode == MODE_CLICK_PAGE) && IsSkipping()) Decide();
-    // 3.
     int steps = 0;
     for (;;) {
         if (ticks == 0 && IsWaiting()) return;
@@ -131,7 +129,6 @@ void CEngine::StepLine() {
         AddMessageText("\n", 0, -1, "");
     // 4. A labelled row on an empty page starts the page.
     if (IsMessagePageEmpty() && *row->GetLabel() != '\0') m_nPageStartPos = m_nPos;
-    // 5.
     m_nSubPos = 0;
     if (row->m_nDepth == 0) {
         ++m_nPos;
@@ -194,7 +191,6 @@ void CEngine::JumpTo(int target) {
         }
     }
 
-    // 5.
     m_nPos = target;
     m_nSubPos = 0;
     m_nPageStartPos = target;

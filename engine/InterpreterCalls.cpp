@@ -45,11 +45,9 @@ void CEngine::RunScript(Owned<CScriptData> script, const std::string& name, int 
         JumpTo(0);
         DeleteScript(m_pScript);
     }
-    // 2.
     m_strScript = scriptName;
     m_pScript = std::move(script);
     m_nPos = m_nSubPos = m_nPageStartPos = 0;
-    // 3.
     if (skipToRow != 0) {
         m_pSkipToScript = m_pScript.get();
         m_nSkipToRow = skipToRow;
@@ -86,11 +84,8 @@ void CEngine::UnpushCallFrame() {
 
 bool CEngine::ReturnFromCall() {
     for (;;) {
-        // 1.
         DeleteScript(m_pScript);
-        // 2.
         if (m_callStack.empty()) return false;
-        // 3.
         CScriptCallFrame frame = std::move(m_callStack.back());
         m_callStack.pop_back();
         m_strScript = frame.m_strScript;
@@ -120,7 +115,6 @@ bool CEngine::ReturnFromCall() {
         m_nHour = t.hour;
         m_nMinute = t.minute;
         SetMode(MODE_MAP);  // rebuilds the map screen for the new time
-        // 6.
         return true;
     }
 }
@@ -147,19 +141,16 @@ void CEngine::FinishOutermostScript() {
 }
 
 void CEngine::EnterMap(std::string table, int map, std::string bgm, bool bGoto) {
-    // 1.-2.
     if (m_pScreen) return;
     if (m_bActionPoints && GetVariable("AP") <= 0) return;
     // 3. The running script waits in a frame, unless the map replaces it.
     if (!bGoto) PushCallFrame();
-    // 4.
     ClearScene();
     // 5. With bGoto no frame keeps the script: it is deleted, and its blocks
     // are left with it, as a GOTO to a script leaves them; an entry kept would
     // send a later END of the map's event scripts to a row of the lost script.
     if (m_pScript) JumpTo(0);
     DeleteScript(m_pScript);
-    // 6.
     m_strScript = std::move(table);
     SetVariable("MAP", map);
     m_strMapBgm = std::move(bgm);
@@ -202,13 +193,11 @@ void CEngine::EndGame() {
     m_gosubStack.clear();
     m_nPos = m_nSubPos = 0;
     m_pSkipToScript = nullptr;
-    // 3.
     ResetGame();
     ClearChoiceHistory();
     // 4. After the opening script the opening movie plays when one is set;
     // the title follows it.
     if (m_bReplay || !wasOpening || !PlayOpeningMovie()) SetMode(MODE_TITLE);
-    // 5.
     OpenSystemScreen(0);
 }
 

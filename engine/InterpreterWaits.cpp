@@ -45,9 +45,7 @@ void CEngine::AddClickRegion(int command, int layer, uint32_t key, int value) {
 }
 
 void CEngine::Wait(int frames, bool bForce) {
-    // 1.
     if (!bForce && (AreEffectsOff() || IsSkipping())) return;
-    // 2.
     SetMode(MODE_TIMED_WAIT);
     // 3. Demo mode pays back frames lost to slow work, at most half the wait.
     int64_t length = frames;
@@ -55,7 +53,6 @@ void CEngine::Wait(int frames, bool bForce) {
         length = std::max<int64_t>((int64_t{frames} + 1) / 2, int64_t{frames} - m_nLagFrames);
         m_nLagFrames = static_cast<int>(m_nLagFrames - (frames - length));
     }
-    // 4.
     m_nWaitFrames = static_cast<int>(length);
     m_bForceWait = bForce;
 }

@@ -13,6 +13,7 @@
 #include "engine/QuickCommands.h"
 #include "media/Animation.h"
 #include "media/SceneLayout.h"
+#include "scene/Effects.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ void MarkLayoutDirty(CSceneLayout* layout, const char* name) {
     if (layout) layout->MarkDirty(name);
 }
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 // Moves a fade counter by step towards full (rising) or 0; returns whether it changed.
 bool StepFade(int& counter, bool rising, int64_t step, int full) {
     const int old = counter;
@@ -39,8 +38,6 @@ bool StepFade(int& counter, bool rising, int64_t step, int full) {
     counter = static_cast<int>(value);
     return counter != old;
 }
-
-int RandScaled(int64_t range) { return static_cast<int>(int64_t{rnd::Rand()} * range / 32767); }
 
 }  // namespace
 
@@ -288,7 +285,6 @@ int CEngine::UpdateWait(int ticks, int mouseX, int mouseY) {
         }
     }
 
-    // 8.
     return left;
 }
 
@@ -298,7 +294,7 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     // 1. A quick button redraws when the mouse enters or leaves it.
     for (const QUICK_COMMAND& row : QUICK_COMMANDS) {
         const RECT r = ItemRect(m_pWindowLayout.get(), row.pszItem);
-        if (Contains(r, m_ptLastMouse.x, m_ptLastMouse.y) || Contains(r, mouseX, mouseY)) MarkDirty(r);
+        if (r.Contains(m_ptLastMouse.x, m_ptLastMouse.y) || r.Contains(mouseX, mouseY)) MarkDirty(r);
     }
 
     // 2. The wait icon's corner of the text area, every frame.
@@ -324,14 +320,13 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     for (size_t i = 0; i < m_pLayerTransition.size(); ++i) {
         const int kind = m_pLayerTransition[i];
         if (kind == 0) continue;
-        if (kind == 1 || (kind >= 14 && kind <= 19)) {
+        if (kind == fx::kTransFade || (kind >= fx::kTransBlindUp && kind <= fx::kTransMaskNegative)) {
             if (m_ppLayerAnim[i]) m_ppLayerAnim[i]->MarkDirty();
             if (m_ppLayerPrevAnim[i]) m_ppLayerPrevAnim[i]->MarkDirty();
         } else
             MarkDirty(wholeScreen);
     }
 
-    // 6.
     m_ptLastMouse = POINT{mouseX, mouseY};
 
     // 7. Menu fade.
@@ -405,60 +400,7 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
     }
 
     // 13. Particles of the screen effects.
-    const int level = std::clamp(m_nEffectLevel, 0, 2);
-    const int64_t W = g_nScreenWidth;
-    const int64_t H = g_nScreenHeight;
-    auto records = [&](int count) { return std::min<size_t>(static_cast<size_t>(count), m_pParticles.size() / 3); };
-    switch (m_nScreenEffect) {
-    case 25:  // shake
-        if (m_pParticles.size() >= 2) {
-            m_pParticles[0] = static_cast<int>((int64_t{rnd::Rand()} - 16383) * (4 << level) / 32767);
-            m_pParticles[1] = static_cast<int>((int64_t{rnd::Rand()} - 16383) * (4 << level) / 32767);
-        }
-        break;
-    case 30: {  // ripple {x, y, r}
-        const size_t n = records(20 >> (2 - level));
-        for (size_t k = 0; k < n; ++k) {
-            int* p = &m_pParticles[k * 3];
-            p[2] += ticks;
-            if (p[2] >= H / 2) {
-                p[0] = RandScaled(W);
-                p[1] = RandScaled(H);
-                p[2] -= static_cast<int>(H / 2);
-            }
-        }
-        break;
-    }
-    case 31: {  // rain {x, y, x2}
-        const size_t n = records(100 >> (2 * (2 - level)));
-        for (size_t k = 0; k < n; ++k) {
-            int* p = &m_pParticles[k * 3];
-            p[1] += 40 * ticks;
-            if (p[1] >= H + 128) {
-                p[0] = RandScaled(W);
-                p[1] -= static_cast<int>(256 + 3 * H / 2);
-                p[2] = RandScaled(W);
-            }
-        }
-        break;
-    }
-    case 32:    // snow
-    case 33: {  // sakura
-        const size_t n = records(100 >> (2 * (2 - level)));
-        const int fall = m_nScreenEffect == 32 ? 2 * ticks : ticks;
-        for (size_t k = 0; k < n; ++k) {
-            int* p = &m_pParticles[k * 3];
-            p[1] += fall;
-            if (p[1] >= H) {
-                p[0] = RandScaled(W);
-                p[1] -= static_cast<int>(3 * H / 2);
-                p[2] = RandScaled(W);
-            }
-        }
-        break;
-    }
-    default: break;
-    }
+    StepParticles(ticks);
 
     // 14. Script rows with the ticks.
     StepScript(ticks, mouseX, mouseY);

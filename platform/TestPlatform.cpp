@@ -260,8 +260,7 @@ void TestTextInput::Compose(std::string_view utf8, int caretChars) {
     if (caretChars >= 0) {
         // The byte offset after caretChars characters of the CP932 text.
         size_t i = 0;
-        for (int n = 0; n < caretChars && i < text.size(); ++n)
-            i += sjis::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        for (int n = 0; n < caretChars && i < text.size(); ++n) i += sjis::CharLength(text, i);
         at = static_cast<int>(i);
     }
     m_scripted.emplace_back(text, at);

@@ -277,13 +277,12 @@ void CEngine::ClearChoiceHistory() {
 bool CEngine::SaveGame(int slot) {
     if (slot < kSlotReturn || slot >= g_nSaveFileCount) return false;
     const bool bFile = slot >= kSlotQuick;
-    // 1.
+    // A save to a file keeps the system data current too.
     if (bFile) SaveSystemData();
-    // 2.
     const int32_t caseNumber = GetVariable("CASE");
-    // 3. No choice snapshot while a return snapshot is held.
+    // No choice snapshot while a return snapshot is held.
     if (slot == kSlotHistory && !m_pReturnSnapshot.empty()) return false;
-    // 4.
+    // Files go to the save folder; snapshots stay in memory.
     std::string path;
     if (bFile) {
         CreateDirectoryPath(m_strSaveFolder);
@@ -292,7 +291,8 @@ bool CEngine::SaveGame(int slot) {
     SetBaseFolder(GetRootFolder());
     CSaveFile file(path);
 
-    // 5.
+    // The game state: variables, flags, the gosub stack, the page start,
+    // the call frames and their map music.
     file.BeginChunk("VAR ");
     for (const auto& [name, var] : m_mapIntVars) {
         if (var.m_bShared) continue;
@@ -336,7 +336,7 @@ bool CEngine::SaveGame(int slot) {
     file.EndChunk();
     if (bPushed) UnpushCallFrame();
 
-    // 6.
+    // The scene: click regions, layers, window, sounds, the last voice.
     if (m_nMode == MODE_CLICK_REGIONS) {
         file.BeginChunk("CLIC");
         for (const CClickRegion& region : m_regions) {
@@ -444,7 +444,7 @@ bool CEngine::SaveGame(int slot) {
     file.EndChunk();
     StringChunk(file, "LSTV", Rel(m_strLastVoice));
 
-    // 7.
+    // The thumbnail of a numbered slot, kept for its slot header too.
     Owned<CImageBuffer> thumbnail;
     int w = 0, h = 0;
     if (slot >= 0 && ThumbnailSize(*this, w, h)) {
@@ -460,7 +460,6 @@ bool CEngine::SaveGame(int slot) {
         thumbnail->SetPixels(0, 0, w, h, pixels.data());
     }
 
-    // 8.
     file.BeginChunk("ETC1");
     file.WriteInt(m_nTextSpeedBase);
     file.WriteInt(m_nSpeakerLayer);
@@ -468,7 +467,7 @@ bool CEngine::SaveGame(int slot) {
     file.EndChunk();
     file.WriteEnd();
 
-    // 9.
+    // Snapshots are kept in memory; the others are written out.
     if (slot == kSlotHistory) {
         std::move_backward(m_aChoiceHistory.begin(), m_aChoiceHistory.end() - 1, m_aChoiceHistory.end());
         m_aChoiceHistory[0] = file.Detach();
@@ -485,7 +484,7 @@ bool CEngine::SaveGame(int slot) {
         return false;
     }
 
-    // 10.
+    // The slot's header is read back from what was written.
     if (slot >= 0) {
         ReadSlotInfo(slot);
         if (static_cast<size_t>(slot) < m_pSlotTable.size())
@@ -494,14 +493,13 @@ bool CEngine::SaveGame(int slot) {
     } else {
         m_bQuickSaveExists = true;
     }
-    // 11.
     PlaySystemSE("成功SE");
     PlaySystemSE("セーブSE");
     return true;
 }
 
 bool CEngine::LoadGame(int slot) {
-    // 1. The payload is read before anything of the game changes.
+    // The payload is read before anything of the game changes.
     std::vector<uint8_t> payload;
     if (slot == kSlotHistory) {
         payload = m_aChoiceHistory[0];
@@ -527,11 +525,10 @@ bool CEngine::LoadGame(int slot) {
     CSaveReader file;
     file.AttachSnapshot(std::move(payload));
 
-    // 2.
     ResetGame();
     SetMode(MODE_CLICK_PAGE);
 
-    // 3.
+    // The chunks, in any order; an unknown one is passed over.
     const int layers = static_cast<int>(m_ppLayerAnim.size());
     int32_t pageStart = 0;
     std::map<int, std::pair<std::string, int>> loops;
@@ -710,7 +707,7 @@ bool CEngine::LoadGame(int slot) {
         SetScreen(CreateIconSelectScreen(this, 0));
     }
 
-    // 4. Looping sounds start again at their volumes; the other channels stop.
+    // Looping sounds start again at their volumes; the other channels stop.
     for (int channel = 0; channel < kSoundChannels; ++channel) {
         auto it = loops.find(channel);
         if (it != loops.end()) {
@@ -720,10 +717,9 @@ bool CEngine::LoadGame(int slot) {
             FadeOutSound(channel, 0);
         }
     }
-    // 5.
     PlaySystemSE("成功SE");
     PlaySystemSE("ロードSE");
-    // 6.
+    // A loaded choice snapshot is used up; a loaded file starts the history again.
     if (slot >= 0) m_nLastSavedSlot = slot;
     if (slot == kSlotHistory) {
         std::move(m_aChoiceHistory.begin() + 1, m_aChoiceHistory.end(), m_aChoiceHistory.begin());
@@ -731,13 +727,12 @@ bool CEngine::LoadGame(int slot) {
     } else if (slot >= kSlotQuick) {
         ClearChoiceHistory();
     }
-    // 7. The frame pushed by the save gives the position back; the clock does
+    // The frame pushed by the save gives the position back; the clock does
     // not move on a return to the map.
     const int timeStep = m_nTimeStep;
     m_nTimeStep = 0;
     ReturnFromCall();
     m_nTimeStep = timeStep;
-    // 8.
     m_nPageStartPos = pageStart;
     ClampPositions(*this);
     ResyncClock();

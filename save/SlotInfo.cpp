@@ -34,13 +34,13 @@ bool OpenSlot(const CEngine& e, int slot, CSaveReader& file, std::time_t* mtime)
 void CEngine::ReadSlotInfo(int slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= m_pSlotTable.size()) return;
     SAVE_SLOT& record = m_pSlotTable[static_cast<size_t>(slot)];
-    // 2.-4. A slot whose file is missing or damaged is empty; the rest of the
+    // A slot whose file is missing or damaged is empty; the rest of the
     // record stays as it was.
     record.bValid = false;
     CSaveReader file;
     std::time_t mtime = 0;
     if (!OpenSlot(*this, slot, file, &mtime)) return;
-    // 5.
+    // A readable file: the record starts over from its defaults.
     record.bValid = true;
     record.timeSaved = static_cast<int64_t>(mtime);
     record.strTitle.clear();
@@ -52,7 +52,7 @@ void CEngine::ReadSlotInfo(int slot) {
         m_nNewestSlot = slot;
     else if (m_pSlotTable[static_cast<size_t>(m_nNewestSlot)].timeSaved < record.timeSaved)
         m_nNewestSlot = slot;
-    // 7.
+    // The header chunks; the rest of the file is not read here.
     int line = 0;
     std::string tag;
     uint32_t length = 0;
@@ -84,20 +84,18 @@ void CEngine::ReadSlotInfo(int slot) {
 }
 
 void CEngine::LoadSlotThumbnail() {
-    // 1.
     if (m_nSlotCursor < 0 || static_cast<size_t>(m_nSlotCursor) >= m_pSlotTable.size()) return;
     SAVE_SLOT& record = m_pSlotTable[static_cast<size_t>(m_nSlotCursor)];
     if (record.pThumbnail) return;
-    // 2.
+    // Only a layout with a thumbnail item shows one.
     if (!m_pSystemLayout) return;
     const RECT item = m_pSystemLayout->GetItemRect(kThumbnailItem);
-    if (item.right <= item.left || item.bottom <= item.top) return;
-    // 3.
+    if (item.IsEmpty()) return;
     CSaveReader file;
     const bool bOpen = OpenSlot(*this, m_nSlotCursor, file, nullptr);
     SetBaseFolder(GetRootFolder());
     if (!bOpen) return;
-    // 4. A thumbnail larger than the screen, or than its chunk, is refused.
+    // A thumbnail larger than the screen, or than its chunk, is refused.
     std::string tag;
     uint32_t length = 0;
     while (file.NextChunk(tag, length)) {

@@ -1,9 +1,13 @@
-// Numbers shared by the screen effects, the per-picture effects and the
-// particles: the effect ids of the SCREEN command, the strength level, the
-// progress of the effect's wait and the bands of the blinds.
+// Numbers shared by the layer passes, the screen effects, the per-picture
+// effects and the particles: the effect ids of the SCREEN command, the layer
+// transition kinds, the strength level, the progress of the effect's wait and
+// the bands of the blinds.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+
+#include "base/Random.h"
 
 namespace fx {
 
@@ -45,16 +49,30 @@ enum : int {
     kSakura = 33,
 };
 
-// Layer transition kinds shaped per picture (the IMG command's EFFECT names).
+// Layer transition kinds (the IMG command's EFFECT names in order). The
+// scales and blinds are shaped per picture; the rest are drawn by the layer
+// passes.
 enum : int {
+    kTransNone = 0,
+    kTransFade = 1,
+    kTransMoveLeft = 2,
+    kTransMoveRight = 3,
+    kTransTrailLeft = 4,
+    kTransTrailRight = 5,
     kTransScaleUp = 6,
     kTransScaleDown = 7,
     kTransScaleLeft = 8,
     kTransScaleRight = 9,
+    kTransScrollUp = 10,
+    kTransScrollDown = 11,
+    kTransScrollLeft = 12,
+    kTransScrollRight = 13,
     kTransBlindUp = 14,
     kTransBlindDown = 15,
     kTransBlindLeft = 16,
     kTransBlindRight = 17,
+    kTransMask = 18,
+    kTransMaskNegative = 19,
 };
 
 constexpr int kRippleRecords = 20;
@@ -63,6 +81,9 @@ constexpr int kFallingRecords = 100;  // rain, snow, petals
 constexpr bool IsBlur(int effect) { return effect >= kBlur && effect <= kBlurHorz; }
 constexpr bool IsParticles(int effect) { return effect >= kRipple && effect <= kSakura; }
 
+// A random whole number 0..range (range included once in kRandMax + 1 draws).
+inline int RandomUpTo(int64_t range) { return static_cast<int>(int64_t{rnd::Rand()} * range / rnd::kRandMax); }
+
 // The strength level as a shift: a level restored from a damaged save is
 // held to LOW..HIGH.
 constexpr int Level(int level) { return std::clamp(level, 0, 2); }
@@ -70,6 +91,12 @@ constexpr int Level(int level) { return std::clamp(level, 0, 2); }
 // Records in use at a level: rings 5, 10, 20; drops, flakes, petals 6, 25, 100.
 constexpr int RecordsInUse(int effect, int level) {
     return effect == kRipple ? kRippleRecords >> (2 - Level(level)) : kFallingRecords >> (2 * (2 - Level(level)));
+}
+
+// Progress 0..1 of a timed transition elapsed frames into its duration: the
+// first frame shows the start and the last one the end.
+inline double Progress(int elapsed, int duration) {
+    return std::clamp(static_cast<double>(std::max(elapsed - 1, 0)) / std::max(duration - 1, 1), 0.0, 1.0);
 }
 
 // count / frames of a wait, 1 for a wait without length.

@@ -73,7 +73,7 @@ void CEngine::DrawLayerEffect(CImageBuffer* picture, CAnimation* animation, int 
         if (a != 255) colour = (colour & 0x00FFFFFFu) | ((colour >> 24) * a / 255) << 24;
     }
 
-    // 2.
+    // The effect's progress and strength.
     const bool out = m_nMode == MODE_EFFECT_OUT, in = m_nMode == MODE_EFFECT_IN;
     const double P = (out || in) ? fx::WaitRatio(m_nWaitCount, m_nWaitFrames) : 1.0;
     const double G = out ? P : in ? 1.0 - P : 1.0;

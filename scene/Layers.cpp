@@ -21,26 +21,6 @@ namespace {
 constexpr int kLayerFlagThumbnail = 4;  // drawn only into save thumbnails
 constexpr ARGB kUntinted = 0xFFFFFFFF;
 
-enum : int {
-    kTransFade = 1,
-    kTransMoveLeft = 2,
-    kTransMoveRight = 3,
-    kTransTrailLeft = 4,
-    kTransTrailRight = 5,
-    kTransScrollUp = 10,
-    kTransScrollDown = 11,
-    kTransScrollLeft = 12,
-    kTransScrollRight = 13,
-    kTransMask = 18,
-    kTransMaskNegative = 19,
-};
-
-// Progress of a transition 0..1: the first frame shows the start and the
-// last one the end.
-double Progress(int elapsed, int duration) {
-    return static_cast<double>(std::max(elapsed - 1, 0)) / static_cast<double>(std::max(duration - 1, 1));
-}
-
 // Softness of the rule edge in ramp steps.
 int RuleWidth(int vague) { return vague * 255 / 100 + 1; }
 
@@ -126,17 +106,16 @@ void CEngine::CreateLayerArrays() {
 void CEngine::SetLayerImage(const std::string& path, const std::string& maskPath, int layer, int kind, int frames,
                             int x, int y, float zoom, int flags, int priority, bool bAsync, const std::string& rulePath,
                             int vague) {
-    // 1.
     const int layers = std::min(g_nLayerCount, static_cast<int>(m_ppLayerAnim.size()));
     if (layer < 0 || layer >= layers) return;
-    // 2.
+    // Switched-off effects and skipping show the picture at once.
     if (AreEffectsOff() || IsSkipping()) kind = 0;
     // A negative TIME (an expression) would count backwards; a transition of
     // no length is shown at once rather than holding the script in a wait
     // that never counts.
     frames = std::max(frames, 0);
     if (frames == 0) kind = 0;
-    // 3. The softness is a percentage.
+    // The rule picture; the softness is a percentage.
     m_ppLayerRule[layer].reset();
     if (!rulePath.empty()) {
         m_ppLayerRule[layer].reset(new CImageBuffer(this, rulePath, 1.0f));
@@ -145,16 +124,16 @@ void CEngine::SetLayerImage(const std::string& path, const std::string& maskPath
         if (!m_ppLayerRule[layer]->HasPixels()) m_ppLayerRule[layer].reset();
     }
     m_pLayerVague[layer] = std::clamp(vague, 0, 100);
-    // 4.
+    // The picture on the layer becomes the outgoing side; an empty path
+    // leaves the layer empty.
     m_ppLayerPrevAnim[layer] = std::move(m_ppLayerAnim[layer]);
-    // 5.
     if (!path.empty()) {
         m_ppLayerAnim[layer].reset(new CAnimation(this, layer, path, maskPath, priority));
         m_ppLayerAnim[layer]->SetPosition(x, y, zoom, flags);
         m_ppLayerAnim[layer]->SetColorFilter(m_nColorMap);
         UnlockByName(0, path);
     }
-    // 6.
+    // Without a transition the outgoing side and the rule go now.
     m_pLayerTransition[layer] = kind;
     if (kind == 0) {
         m_ppLayerPrevAnim[layer].reset();
@@ -173,7 +152,7 @@ void CEngine::SetLayerImage(const std::string& path, const std::string& maskPath
             SetMode(MODE_LAYER_TRANSITION);
         }
     }
-    // 7.
+    // The time spent loading is booked as lag rather than run as frames.
     ResyncClock();
     MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight});
 }
@@ -208,12 +187,10 @@ void CEngine::DrawLayers(int priority) {
         const bool drawCurrent = takesPart(current);
         const bool drawOutgoing = takesPart(outgoing);
         const int kind = m_pLayerTransition[i];
-        const int e = std::max(m_pLayerElapsed[i] - 1, 0);
-        const int d = std::max(m_pLayerDuration[i] - 1, 1);
-        const double ratio = static_cast<double>(e) / static_cast<double>(d);
+        const double ratio = fx::Progress(m_pLayerElapsed[i], m_pLayerDuration[i]);
 
-        if (kind == kTransFade && drawCurrent && drawOutgoing) {
-            // 1. Cross-fade of the two sides over their common area.
+        if (kind == fx::kTransFade && drawCurrent && drawOutgoing) {
+            // Cross-fade of the two sides over their common area.
             RECT r = Union(current->GetBounds(), outgoing->GetBounds());
             r.left = std::max(r.left, 0);
             r.top = std::max(r.top, 0);
@@ -247,8 +224,8 @@ void CEngine::DrawLayers(int priority) {
                 const size_t at = static_cast<size_t>(row) * m_nWidth + left;
                 if (left < right) blend::MixSpan(m_pBits + at, copy + at, right - left, w);
             }
-        } else if ((kind == kTransMask || kind == kTransMaskNegative) && drawCurrent && drawOutgoing) {
-            // 2. Both sides revealed through the rule picture; without one
+        } else if ((kind == fx::kTransMask || kind == fx::kTransMaskNegative) && drawCurrent && drawOutgoing) {
+            // Both sides revealed through the rule picture; without one
             // the layer stays hidden until the transition ends.
             const CImageBuffer* rule = m_ppLayerRule[i].get();
             const RECT area = rule ? RuleArea(*this, *rule) : RECT{};
@@ -261,7 +238,8 @@ void CEngine::DrawLayers(int priority) {
                 // by row, without drawing either first.
                 const int t = RuleWidth(m_pLayerVague[i]);
                 const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
-                const int low = kind == kTransMask ? u : 255 - u, high = kind == kTransMask ? u - t : 255 - u + t;
+                const int low = kind == fx::kTransMask ? u : 255 - u,
+                          high = kind == fx::kTransMask ? u - t : 255 - u + t;
                 uint8_t weights[kMaxScreenSide];
                 for (int row = area.top; row < area.bottom; ++row) {
                     int left = area.left, right = area.right;
@@ -282,20 +260,20 @@ void CEngine::DrawLayers(int priority) {
                 current->Draw(0, 0, kUntinted, 0, 0, 1, false);
                 const int t = RuleWidth(m_pLayerVague[i]);
                 const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
-                if (kind == kTransMask)
+                if (kind == fx::kTransMask)
                     BlendRuleImage(copy, rule, u, u - t);
                 else
                     BlendRuleImage(copy, rule, 255 - u, 255 - u + t);
             }
-        } else if (kind != 0) {
-            // 3.
+        } else if (kind != fx::kTransNone) {
+            // The other transitions: each side shaped on its own.
             if (drawOutgoing) DrawLayerTransition(outgoing, i, false, current != nullptr);
             if (drawCurrent) DrawLayerTransition(current, i, true, outgoing != nullptr);
         } else if (drawCurrent) {
-            // 4.
+            // No transition: the picture, with the speaker's mouth cell.
             current->Draw(0, 0, kUntinted, i == m_nSpeakerLayer ? m_nMouthCell : 0, m_nSpeakerId, 0, false);
         }
-        // 5. Particles lie above the background and under the characters.
+        // Particles lie above the background and under the characters.
         if (priority == 0 && i == 0) DrawParticles();
     }
 }
@@ -303,7 +281,7 @@ void CEngine::DrawLayers(int priority) {
 void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, bool bOverlap) {
     if (!picture || layer < 0 || layer >= static_cast<int>(m_pLayerTransition.size())) return;
     const int kind = m_pLayerTransition[layer];
-    const double p = Progress(m_pLayerElapsed[layer], m_pLayerDuration[layer]);
+    const double p = fx::Progress(m_pLayerElapsed[layer], m_pLayerDuration[layer]);
     const double q = bNew ? 1.0 - p : p;
     const double a = bOverlap ? std::min(2.0 - 2.0 * q, 1.0) : 1.0 - q;
     const ARGB colour = static_cast<ARGB>(static_cast<int>(255.0 * a)) << 24 | 0xFFFFFFu;
@@ -311,15 +289,15 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
     const int W = g_nScreenWidth, H = g_nScreenHeight;
 
     switch (kind) {
-    case kTransFade: picture->Draw(0, 0, colour, 0, 0, tag, false); break;
-    case kTransMoveLeft:
-    case kTransMoveRight: {
-        const int s = ((kind == kTransMoveLeft) == bNew) ? 1 : -1;
+    case fx::kTransFade: picture->Draw(0, 0, colour, 0, 0, tag, false); break;
+    case fx::kTransMoveLeft:
+    case fx::kTransMoveRight: {
+        const int s = ((kind == fx::kTransMoveLeft) == bNew) ? 1 : -1;
         picture->Draw(static_cast<int>(s * W * q), static_cast<int>(-H * q * (1.0 - q)), colour, 0, 0, tag, false);
         break;
     }
-    case kTransTrailLeft:
-    case kTransTrailRight: {
+    case fx::kTransTrailLeft:
+    case fx::kTransTrailRight: {
         // Timed by the script's wait.  Without one (an ASYNC transition) the
         // trail has nothing to follow: the incoming side stands at its place
         // and the outgoing one is gone.
@@ -329,7 +307,7 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
         }
         static constexpr int kLag[4] = {6, 4, 2, 0};
         static constexpr uint32_t kAlpha[4] = {63, 127, 191, 255};
-        const int s = ((kind == kTransTrailLeft) == bNew) ? 1 : -1;
+        const int s = ((kind == fx::kTransTrailLeft) == bNew) ? 1 : -1;
         for (int k = 0; k < 4; ++k) {
             int64_t u = int64_t{m_nWaitCount} - kLag[k];
             if (u < 0) continue;
@@ -339,28 +317,28 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
         }
         break;
     }
-    case kTransScrollUp:
-    case kTransScrollDown: {
-        const int s = ((kind == kTransScrollUp) == bNew) ? 1 : -1;
+    case fx::kTransScrollUp:
+    case fx::kTransScrollDown: {
+        const int s = ((kind == fx::kTransScrollUp) == bNew) ? 1 : -1;
         picture->Draw(0, static_cast<int>(s * H * q), colour, 0, 0, tag, false);
         break;
     }
-    case kTransScrollLeft:
-    case kTransScrollRight: {
-        const int s = ((kind == kTransScrollLeft) == bNew) ? 1 : -1;
+    case fx::kTransScrollLeft:
+    case fx::kTransScrollRight: {
+        const int s = ((kind == fx::kTransScrollLeft) == bNew) ? 1 : -1;
         picture->Draw(static_cast<int>(s * W * q), 0, colour, 0, 0, tag, false);
         break;
     }
-    case kTransMask:
-    case kTransMaskNegative: {
+    case fx::kTransMask:
+    case fx::kTransMaskNegative: {
         const CImageBuffer* rule = m_ppLayerRule[layer].get();
         if (!rule || !m_pBits) break;
         const uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));
         picture->Draw(0, 0, kUntinted, 0, 0, 0, false);
         const int t = RuleWidth(m_pLayerVague[layer]);
         const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - p));
-        const int w = kind == kTransMask ? u : 255 - u;
-        const int v = kind == kTransMask ? u - t : 255 - u + t;
+        const int w = kind == fx::kTransMask ? u : 255 - u;
+        const int v = kind == fx::kTransMask ? u - t : 255 - u + t;
         BlendRuleImage(copy, rule, bNew ? w : v, bNew ? v : w);
         break;
     }
@@ -388,15 +366,14 @@ void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int
 }
 
 void CEngine::ClearScene() {
-    // 1.
+    // Effect, colour map, mode and message page.
     SetScreenEffect(0);
     m_nColorMap = 0;
     SetMode(MODE_RUN);
     ClearMessage(false);
-    // 2.
     m_choices.clear();
     m_pCustomChoiceLayout.reset();
-    // 3.
+    // The speaker, the windows and their fades.
     m_nMouthCell = 0;
     m_nSpeakerLayer = -1;
     m_nSpeakerId = 0;
@@ -407,29 +384,26 @@ void CEngine::ClearScene() {
     m_nDateFade = 0;
     m_nChoiceFade = 0;
     m_nAutoCount = 0;
-    // 4. The arrays may not exist yet (the engine's constructor resets the
+    // The layers.  The arrays may not exist yet (the engine's constructor resets the
     // game before its initialisation makes them).
     for (auto& picture : m_ppLayerAnim) picture.reset();
     for (auto& picture : m_ppLayerPrevAnim) picture.reset();
     for (auto& rule : m_ppLayerRule) rule.reset();
     std::fill(m_pLayerTransition.begin(), m_pLayerTransition.end(), 0);
     std::fill(m_pLayerAlpha.begin(), m_pLayerAlpha.end(), 255);
-    // 5.
+    // The faces of the name box.
     for (auto& face : m_pFaces) face.reset();
     for (auto& face : m_strFace) face.clear();
 }
 
 void CEngine::ResetVariables() {
-    // 1.
     m_nTextSpeedBase = num::Atoi(GetParameter("テキスト速度", "3"));
-    // 2.
     m_nMonth = 1;
     m_nDay = 1;
-    // 3.
+    // Shared variables outlive the game; the others and the flags go.
     std::erase_if(m_mapIntVars, [](const auto& entry) { return !entry.second.m_bShared; });
-    // 4.
     m_mapEventFlags.clear();
-    // 5.
+    // The investigation screens' state.
     g_bMeterOn = false;
     g_bIconSelectBusy = false;
     g_szMeterCaption[0] = '\0';
@@ -437,14 +411,12 @@ void CEngine::ResetVariables() {
     // The entered word belongs to the game it was typed in.
     g_strWordInput.clear();
     ++m_nGameGeneration;
-    // 6.
     m_pReturnSnapshot.clear();
 }
 
 void CEngine::ResetGame() {
-    // 1.
     ClearScene();
-    // 2.
+    // The script position, the wait and the playing state.
     m_nPos = 0;
     m_nSubPos = 0;
     m_nWaitCount = 0;
@@ -457,18 +429,17 @@ void CEngine::ResetGame() {
     m_strLastVoice.clear();
     m_strSaveTitle.clear();
     m_strSpeakerName.clear();
-    // 3.
+    // The message window's type and modes.
     SetWindowLayout(0);
     m_bSkip = false;
     m_bAuto = false;
     m_bPageWasRead = false;
-    // 4.
+    // The call stacks and the backlog.
     m_gosubStack.clear();
     m_backlog.clear();
     m_callStack.clear();
-    // 5.
     ResetVariables();
-    // 6.
+    // The sound, the script and the fast-forward target.
     {
         std::lock_guard<std::recursive_mutex> lock(m_csSound);
         if (m_pSoundDevice) {
@@ -487,6 +458,5 @@ void CEngine::ResetGame() {
         ch.m_nVolumeFadeTicks = 0;
         ch.m_nVolumeFadeLength = 0;
     }
-    // 7.
     ResyncClock();
 }

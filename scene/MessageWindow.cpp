@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "engine/QuickCommands.h"
 #include "media/Animation.h"
@@ -40,15 +41,6 @@ const char kChoiceArea[] = "選択肢";
 const char kDateItem[] = "日付";
 const char kDefaultDateFormat[] = "m月d日(w)";
 
-bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-std::string Format(const char* format, int n) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, n);
-    return buffer;
-}
-
 SIZE Measure(const CGlyphFont* font, std::string_view text) { return font ? font->MeasureText(text) : SIZE{}; }
 
 void DrawText(CGlyphFont* font, int x, int y, std::string_view text, ARGB colour) {
@@ -57,7 +49,7 @@ void DrawText(CGlyphFont* font, int x, int y, std::string_view text, ARGB colour
 
 // Right-aligned to the item's right edge at its top.
 void DrawRightAligned(CGlyphFont* font, const RECT& r, const std::string& text) {
-    if (IsEmptyRect(r)) return;
+    if (r.IsEmpty()) return;
     DrawText(font, r.right - Measure(font, text).cx, r.top, text, kWhite);
 }
 
@@ -91,7 +83,7 @@ void CEngine::DrawMessageWindow(int mouseX, int mouseY) {
             const int command = std::next(m_regions.begin(), m_nHover)->m_nCommand;
             if (command >= 0 && command < 6) {
                 const RECT r = m_pClickLayout->GetItemRect(kTextItem);
-                if (!IsEmptyRect(r)) {
+                if (!r.IsEmpty()) {
                     const char* caption = CLICK_COMMAND_CAPTIONS[command];
                     DrawText(font100, (r.left + r.right - Measure(font100, caption).cx) / 2, r.top, caption, m_crText);
                 }
@@ -114,16 +106,16 @@ void CEngine::DrawMessageWindow(int mouseX, int mouseY) {
         const int gauge = meter->FindItem(dp < kMeterThreshold ? "メーター" : "メーター2");
         const RECT g = meter->GetItemRect(gauge);
         CImageBuffer* image = meter->GetItemImage(gauge);
-        if (!IsEmptyRect(g) && image) {
+        if (!g.IsEmpty() && image) {
             const CSceneItem& item = meter->GetItem(gauge);
             const int64_t width = (int64_t(g.right) - g.left) * std::clamp(dp, 0, 100) / 100;
             image->Blit(g.left + meter->GetOriginX(), g.top + meter->GetOriginY(), static_cast<int>(width),
                         g.bottom - g.top, item.m_nSrcX, item.m_nSrcY, kWhite);
         }
-        DrawRightAligned(font100, meter->GetItemRect("数値"), Format("%d", dp));
-        DrawRightAligned(font75, meter->GetItemRect("数値dp"), Format("%ddp", dp));
+        DrawRightAligned(font100, meter->GetItemRect("数値"), num::FormatInt("%d", dp));
+        DrawRightAligned(font75, meter->GetItemRect("数値dp"), num::FormatInt("%ddp", dp));
         const RECT title = meter->GetItemRect("タイトル");
-        if (!IsEmptyRect(title)) DrawText(font75, title.left, title.top, g_szMeterCaption, kWhite);
+        if (!title.IsEmpty()) DrawText(font75, title.left, title.top, g_szMeterCaption, kWhite);
     }
 
     // 5. The window, faded; its contents once the fade is full.
@@ -134,13 +126,13 @@ void CEngine::DrawMessageWindow(int mouseX, int mouseY) {
             for (int i = 0; i < 2; ++i) {
                 CAnimation* face = m_pFaces[static_cast<size_t>(i)].get();
                 if (!face) continue;
-                const RECT r = window->GetItemRect(i == 0 ? std::string(kFaceItem) : Format("顔%d", 2));
-                if (IsEmptyRect(r)) continue;
+                const RECT r = window->GetItemRect(i == 0 ? std::string(kFaceItem) : num::FormatInt("顔%d", 2));
+                if (r.IsEmpty()) continue;
                 face->SetPosition(r.left, r.top, 1.0f, 0);
                 face->Draw(0, 0, kWhite, 0, m_nSpeakerId, 0, false);
             }
             const RECT name = window->GetItemRect(kNameItem);
-            if (!IsEmptyRect(name)) {
+            if (!name.IsEmpty()) {
                 const int64_t x = (int64_t(name.left) + name.right) / 2 -
                                   static_cast<int64_t>(m_strSpeakerName.size()) * m_nFontSize / 4;
                 DrawText(font100, static_cast<int>(x), name.top, m_strSpeakerName, m_crName);
@@ -148,7 +140,7 @@ void CEngine::DrawMessageWindow(int mouseX, int mouseY) {
             for (const QUICK_COMMAND& quick : QUICK_COMMANDS) {
                 const bool lit = (quick.nCommand == 1 && m_bAuto) || (quick.nCommand == 2 && m_bSkip);
                 const bool hovered = m_nSystemScreen == 0 && IsSystemCommandEnabled(quick.nCommand) &&
-                                     Contains(window->GetItemRect(quick.pszItem), mouseX, mouseY);
+                                     window->GetItemRect(quick.pszItem).Contains(mouseX, mouseY);
                 if (!lit && !hovered) continue;
                 std::string item = quick.pszItem;
                 if (lit) {
@@ -187,7 +179,7 @@ void CEngine::DrawMessageWindow(int mouseX, int mouseY) {
     // 8. The click-wait icon in the window's bottom-right corner.
     if ((m_nMode == MODE_CLICK_LINE || m_nMode == MODE_CLICK_PAGE) && m_nSystemScreen == 0 && m_bWaitIcon && window) {
         RECT r = window->GetItemRect(kCursorItem);
-        if (IsEmptyRect(r)) r = window->GetItemRect(kTextItem);
+        if (r.IsEmpty()) r = window->GetItemRect(kTextItem);
         const SIZE icon = GetWaitIconSize();
         DrawWaitIcon(r.right - icon.cx, r.bottom - icon.cy);
     }
@@ -244,7 +236,7 @@ void CEngine::DrawChoices() {
     int j = 0;
     for (const CChoiceItem& choice : m_choices) {
         const bool hovered = j == m_nHover;
-        names.push_back(Format(hovered ? "ウィンドウ%d(選択)" : "ウィンドウ%d(非選択)", j));
+        names.push_back(num::FormatInt(hovered ? "ウィンドウ%d(選択)" : "ウィンドウ%d(非選択)", j));
         names.push_back((hovered ? "選択:" : "非選択:") + choice.m_strText);
         ++j;
     }
@@ -262,14 +254,14 @@ void CEngine::DrawChoices() {
     for (const CChoiceItem& choice : m_choices) {
         const ARGB colour = IsRead(choice.m_nValue - 1) ? m_crReadChoice : m_crText;
         const SIZE size = Measure(font, choice.m_strText);
-        if (!IsEmptyRect(area)) {
+        if (!area.IsEmpty()) {
             if (h == m_nHover)
                 DrawHighlightBar(area.left + ox, static_cast<int>(y) + oy, area.right - area.left, m_nLinePitch);
             DrawText(font, static_cast<int>((int64_t(area.left) + area.right - size.cx) / 2) + ox,
                      static_cast<int>(y + (m_nLinePitch - size.cy) / 2) + oy, choice.m_strText, colour);
         }
-        const RECT box = layout->GetItemRect(Format("選択肢%d", h));
-        if (!IsEmptyRect(box))
+        const RECT box = layout->GetItemRect(num::FormatInt("選択肢%d", h));
+        if (!box.IsEmpty())
             DrawText(font, static_cast<int>((int64_t(box.left) + box.right - size.cx) / 2) + ox,
                      static_cast<int>((int64_t(box.top) + box.bottom - size.cy) / 2) + oy, choice.m_strText, colour);
         y += m_nLinePitch;

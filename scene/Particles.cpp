@@ -1,16 +1,71 @@
 // The particle effects drawn over the background and under the characters:
 // widening rings on water, falling rain, snow flakes and cherry petals.  The
-// records were made when the effect began and are moved by the per-frame
-// update; here they are only drawn, in the number the level gives, growing
-// in with an OUT transition and thinning out with an IN one.
+// records were made when the effect began; each frame's update moves them
+// (and the two offsets of the random shake), and they are drawn in the
+// number the level gives, growing in with an OUT transition and thinning out
+// with an IN one.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
 #include "engine/Engine.h"
 #include "media/ImageBuffer.h"
 #include "scene/Effects.h"
+
+void CEngine::StepParticles(int ticks) {
+    const int level = fx::Level(m_nEffectLevel);
+    const int64_t W = g_nScreenWidth;
+    const int64_t H = g_nScreenHeight;
+    const size_t n = std::min(static_cast<size_t>(fx::RecordsInUse(m_nScreenEffect, level)), m_pParticles.size() / 3);
+    switch (m_nScreenEffect) {
+    case fx::kVibrationRand:
+        if (m_pParticles.size() >= 2) {
+            m_pParticles[0] = static_cast<int>((int64_t{rnd::Rand()} - 16383) * (4 << level) / rnd::kRandMax);
+            m_pParticles[1] = static_cast<int>((int64_t{rnd::Rand()} - 16383) * (4 << level) / rnd::kRandMax);
+        }
+        break;
+    case fx::kRipple:  // {x, y, radius}
+        for (size_t k = 0; k < n; ++k) {
+            int* p = &m_pParticles[k * 3];
+            p[2] += ticks;
+            if (p[2] >= H / 2) {
+                p[0] = fx::RandomUpTo(W);
+                p[1] = fx::RandomUpTo(H);
+                p[2] -= static_cast<int>(H / 2);
+            }
+        }
+        break;
+    case fx::kRain:  // {x, y, depth}
+        for (size_t k = 0; k < n; ++k) {
+            int* p = &m_pParticles[k * 3];
+            p[1] += 40 * ticks;
+            if (p[1] >= H + 128) {
+                p[0] = fx::RandomUpTo(W);
+                p[1] -= static_cast<int>(256 + 3 * H / 2);
+                p[2] = fx::RandomUpTo(W);
+            }
+        }
+        break;
+    case fx::kSnow:
+    case fx::kSakura: {
+        // Flakes fall twice as fast as petals.
+        const int fall = m_nScreenEffect == fx::kSnow ? 2 * ticks : ticks;
+        for (size_t k = 0; k < n; ++k) {
+            int* p = &m_pParticles[k * 3];
+            p[1] += fall;
+            if (p[1] >= H) {
+                p[0] = fx::RandomUpTo(W);
+                p[1] -= static_cast<int>(3 * H / 2);
+                p[2] = fx::RandomUpTo(W);
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+}
 
 void CEngine::DrawParticles() {
     const int effect = m_nScreenEffect;

@@ -38,12 +38,10 @@ Axis WipeAxis(int direction, int W, int H) {
     return Axis{vertical, direction % 2 == 0, vertical ? H : W};
 }
 
-int ScaledRand(int64_t range) { return static_cast<int>(int64_t{rnd::Rand()} * range / rnd::kRandMax); }
-
 }  // namespace
 
 void CEngine::StartTransition(bool bOut, int effect, int frames, int layer, int colour, int level) {
-    // 1.-2. A negative length is a script's mistake: it counts as no length,
+    // A negative length is a script's mistake: it counts as no length,
     // so that an IN still ends its effect rather than leaving it for good.
     if (AreEffectsOff() || IsSkipping() || frames <= 0) {
         if (!bOut) {
@@ -60,7 +58,7 @@ void CEngine::StartTransition(bool bOut, int effect, int frames, int layer, int 
         m_nWaitFrames = length;
         SetMode(bOut ? MODE_EFFECT_OUT : MODE_EFFECT_IN);
     }
-    // 3. A script colour holds red in its lowest byte, a drawing colour blue.
+    // A script colour holds red in its lowest byte, a drawing colour blue.
     const uint32_t c = static_cast<uint32_t>(colour);
     m_crEffect = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
     m_nEffectLevel = level;
@@ -69,10 +67,10 @@ void CEngine::StartTransition(bool bOut, int effect, int frames, int layer, int 
 }
 
 void CEngine::SetScreenEffect(int effect) {
-    // 1. The blurs and the particles go on when asked for again.
+    // The blurs and the particles go on when asked for again.
     if (effect == m_nScreenEffect && (fx::IsBlur(effect) || fx::IsParticles(effect))) return;
 
-    // 2.
+    // The old effect's resources go.
     m_pCapture.clear();
     m_pCapture.shrink_to_fit();
     m_pParticles.clear();
@@ -85,7 +83,7 @@ void CEngine::SetScreenEffect(int effect) {
     case fx::kBlur:
     case fx::kBlurZoom:
     case fx::kBlurHorz:
-        // 3. The composed layers as they stand now; without a display there
+        // The composed layers as they stand now; without a display there
         // is nothing to capture and the blur draws nothing.
         if (m_pBits && m_nWidth > 0 && m_nHeight > 0) {
             ClearDirtyPixels();
@@ -95,14 +93,14 @@ void CEngine::SetScreenEffect(int effect) {
         ResyncClock();
         break;
     case fx::kVibrationRand:
-        // 4.
+        // The two shake offsets.
         m_pParticles.assign(2, 0);
         break;
     case fx::kRipple:
-        // 5.
+        // Rings: centre and radius.
         for (int k = 0; k < fx::kRippleRecords; ++k) {
-            const int x = ScaledRand(W);
-            const int y = ScaledRand(H);
+            const int x = fx::RandomUpTo(W);
+            const int y = fx::RandomUpTo(H);
             const int radius = static_cast<int>(int64_t{rnd::Rand()} * H / 2 / rnd::kRandMax);
             m_pParticles.insert(m_pParticles.end(), {x, y, radius});
         }
@@ -110,7 +108,7 @@ void CEngine::SetScreenEffect(int effect) {
     case fx::kRain:
     case fx::kSnow:
     case fx::kSakura: {
-        // 7. The texture is named from the game folder; the loaders' own
+        // The texture is named from the game folder; the loaders' own
         // base folder is put back afterwards.
         if (effect != fx::kRain) {
             const std::string previous = SetBaseFolder(GetRootFolder());
@@ -119,11 +117,11 @@ void CEngine::SetScreenEffect(int effect) {
             m_pParticleImage.reset(new CImageBuffer(this, GetArcFileSystem()->Exists(png) ? png : tm2, 1.0f));
             g_strBaseFolder = previous;
         }
-        // 6. The drops and flakes start above the screen.
+        // The drops and flakes start above the screen.
         for (int k = 0; k < fx::kFallingRecords; ++k) {
-            const int x = ScaledRand(W);
+            const int x = fx::RandomUpTo(W);
             const int y = static_cast<int>(-3 * int64_t{rnd::Rand()} * H / 2 / rnd::kRandMax);
-            const int depth = ScaledRand(W);
+            const int depth = fx::RandomUpTo(W);
             m_pParticles.insert(m_pParticles.end(), {x, y, depth});
         }
         break;
@@ -136,9 +134,8 @@ void CEngine::DrawScreenTransition() {
     if (!m_pBits || m_nWidth <= 0 || m_nHeight <= 0) return;
     const int W = m_nWidth, H = m_nHeight;
     const bool off = AreEffectsOff();
-    double p = 1.0;
-    if (m_nMode == MODE_EFFECT_OUT || m_nMode == MODE_EFFECT_IN)
-        p = std::clamp(static_cast<double>(std::max(m_nWaitCount - 1, 0)) / std::max(m_nWaitFrames - 1, 1), 0.0, 1.0);
+    const double p =
+        m_nMode == MODE_EFFECT_OUT || m_nMode == MODE_EFFECT_IN ? fx::Progress(m_nWaitCount, m_nWaitFrames) : 1.0;
     const bool in = m_nMode == MODE_EFFECT_IN;
     const double q = in ? 1.0 - p : p;
     const ARGB C = m_crEffect, C0 = WithAlpha(m_crEffect, 0);

@@ -87,9 +87,7 @@ int CDateScreen::Update(int ticks, int, int) {
 void CDateScreen::Draw(int, int) {
     CEngine& e = *m_pEngine;
     const int W = g_nScreenWidth, H = g_nScreenHeight;
-    // 1.
     m_pBackground->Blit(0, 0, W, H, 0, 0, 0xFFFFFFFF);
-    // 2.
     for (int k = 0; k < 4; ++k)
         m_apImages[k]->Blit(32 + kPictureSide * k, H - 160, kPictureSide, kPictureSide, 0, 0, 0xFFFFFFFF);
     // 3. The iris: clear inside r0, a soft edge to r1, black beyond.

@@ -42,24 +42,20 @@ bool g_bIconSelectBusy = false;
 
 CIconSelectScreen::CIconSelectScreen(CEngine* engine, int nMode)
     : m_pEngine(engine), m_bWordOnly(nMode != 0), m_nGameGeneration(engine->m_nGameGeneration) {
-    // 1.
     engine->MarkDirty(screenkit::WholeScreen());
     {
         // 2. The layouts are named from the game folder.
         screenkit::RootFolderScope root;
-        // 3.
         if (!m_bWordOnly) {
             const char* select = g_bMeterOn ? "system\\tolvaring\\select.scn" : "system\\tolvaring\\select1.scn";
             m_pSelectLayout = std::make_unique<CSceneLayout>(engine, ResolvePath(select));
             m_pTargetLayout = std::make_unique<CSceneLayout>(engine, ResolvePath("system\\tolvaring\\target.scn"));
         }
-        // 4.
         bool wordEntry = m_bWordOnly;
         for (int i = 0; i < kIconEntries; ++i)
             if (IsPresent(i) && g_IconTable[i].m_nKind == kIconKindWordEntry) wordEntry = true;
         if (wordEntry) BuildWordEntry();
     }
-    // 5.
     const int v = engine->GetVariable("V") - 1;
     m_nIcon = v >= 0 && v < kIconEntries ? v : 0;
     m_nTarget = 0;
@@ -69,13 +65,11 @@ CIconSelectScreen::CIconSelectScreen(CEngine* engine, int nMode)
 CIconSelectScreen::~CIconSelectScreen() {
     // 1. A screen deleted during word entry gives the window its input back.
     SetMode(5);
-    // 2.
     m_pSelectLayout.reset();
     m_pTargetLayout.reset();
     m_pInputPanel.reset();
     m_pListPanel.reset();
     m_pKanaPanel.reset();
-    // 3.
     ClearIconTable();
     // 4. Whatever ended the screen; not into a game loaded over it.
     if (m_pEngine->m_nGameGeneration == m_nGameGeneration) {
@@ -101,18 +95,13 @@ void CIconSelectScreen::MoveCursorTo(const RECT& rect) {
 }
 
 void CIconSelectScreen::SetMode(int n) {
-    // 1.
     if (m_nMode >= 2 && m_nMode <= 4) g_bIconSelectBusy = false;
     if (m_nMode == 4 && n != 4) EndWordEntry();
-    // 2.
     m_nMode = n;
     m_nTicks = 0;
     m_pEngine->MarkDirty(screenkit::WholeScreen());
-    // 3.
     if (n >= 2 && n <= 4) g_bIconSelectBusy = true;
-    // 4.
     if (n == 1 && m_pSelectLayout) MoveCursorTo(m_pSelectLayout->GetItemRect(Numbered("選択%d", m_nIcon)));
-    // 5.
     if (n == 4) StartWordEntry();
 }
 
@@ -130,16 +119,13 @@ int CIconSelectScreen::Update(int ticks, int, int) {
 
 void CIconSelectScreen::Step() {
     CEngine& e = *m_pEngine;
-    // 1.
     ++m_nTicks;
-    // 2.
     if (m_nGlideSteps > 0) {
         const int s = --m_nGlideSteps;
         plat::Get().Cursor().SetPos((m_ptGlideTo.x * (kGlideSteps - s) + m_ptGlideFrom.x * s) / kGlideSteps,
                                     (m_ptGlideTo.y * (kGlideSteps - s) + m_ptGlideFrom.y * s) / kGlideSteps);
     }
     const uint32_t in = m_nInputFlags;
-    // 3.
     switch (m_nMode) {
     case 0:
         if (m_bWordOnly) {
@@ -309,10 +295,8 @@ int CIconSelectScreen::OnCancel() { return m_nMode == 1 ? 0 : 1; }
 void CIconSelectScreen::Draw(int mouseX, int mouseY) {
     CEngine& e = *m_pEngine;
     const int W = g_nScreenWidth, H = g_nScreenHeight;
-    // 1.
     e.DrawAllLayers();
     e.DrawMessageWindow(mouseX, mouseY);
-    // 2.
     if (m_nMode == 1) {
         m_pSelectLayout->Draw("");
         for (int i = 0; i < kIconEntries; ++i) {
@@ -357,7 +341,6 @@ void CIconSelectScreen::Draw(int mouseX, int mouseY) {
                     m_pTargetLayout->Draw(button);
         }
     }
-    // 5.
     if (m_nMode == 4) DrawWordEntry(mouseX, mouseY);
 }
 

@@ -118,18 +118,14 @@ CMapScreen::CMapScreen(CEngine* engine, const char* schedule, const char* layout
     SetBaseFolder(GetRootFolder());
     const std::string layoutPath = ResolvePath(layout ? layout : "");
     m_pLayout = std::make_unique<CSceneLayout>(m_pEngine, layoutPath);
-    // 3.
     m_pPlaces.resize(static_cast<size_t>(m_pLayout->GetItemCount()));
     m_nApItems = CountApItems(*m_pLayout);
-    // 4.
     SetState(STATE_FADE_IN);
-    // 5.
     SetBaseFolder(layoutPath);
     LoadSchedule(m_strSchedule, layoutPath);
     // 6. A placeless event that started has left the map: no music for it.
     if (m_nState == STATE_FADE_IN && !m_strBgm.empty())
         m_pEngine->PlaySoundFile(m_strBgm.c_str(), 1, true, false, 0, 100, false);
-    // 7.
     m_pEngine->ResyncClock();
 }
 
@@ -141,7 +137,6 @@ CMapScreen::~CMapScreen() {
 
 void CMapScreen::LoadSchedule(const std::string& schedule, const std::string& layoutPath) {
     CEngine& e = *m_pEngine;
-    // 1.
     CCsvTable table;
     if (!table.Load(schedule)) e.ErrorBox("%s ファイルが開けません", schedule.c_str());
 
@@ -158,7 +153,6 @@ void CMapScreen::LoadSchedule(const std::string& schedule, const std::string& la
     const auto dateOrder = [](const Date& a, const Date& b) { return CompareDate(a.y, a.m, a.d, b.y, b.m, b.d); };
     const auto timeOrder = [](const Time& a, const Time& b) { return CompareTime(a.h, a.m, b.h, b.m); };
 
-    // 3.
     const int rows = table.GetRowCount();
     std::vector<CMapEvent> events;
     for (int r = 0; r < rows; ++r) {
@@ -190,7 +184,6 @@ void CMapScreen::LoadSchedule(const std::string& schedule, const std::string& la
         if (e.Evaluate(table.GetCell(r, cCondition), 1) == 0) continue;
         // 3.5 A once-only event that has run is gone.
         if (table.GetCell(r, cCount) != kUnlimited && e.TestFlag(m_strSchedule, r)) continue;
-        // 3.6
         CMapEvent ev;
         ev.m_nRow = r;
         ev.m_nPlace = place;
@@ -204,7 +197,6 @@ void CMapScreen::LoadSchedule(const std::string& schedule, const std::string& la
     // 4. Keys are unique, so the order is total.
     std::sort(events.begin(), events.end(), CompareEventOrder);
 
-    // 5.
     for (const CMapEvent& ev : events) {
         // 5.1 Each message of a place is the first one in order among its own
         // rows and the placeless ones.
@@ -214,7 +206,6 @@ void CMapScreen::LoadSchedule(const std::string& schedule, const std::string& la
             if (p.m_strMessage.empty()) p.m_strMessage = ev.m_strMessage;
             if (p.m_strAfterMessage.empty()) p.m_strAfterMessage = ev.m_strAfterMessage;
         }
-        // 5.2
         if (ev.m_strScript.empty()) continue;
         // 5.3 A placeless event runs at once, without the map.
         if (ev.m_nPlace < 0) {
@@ -225,7 +216,6 @@ void CMapScreen::LoadSchedule(const std::string& schedule, const std::string& la
         // 5.4 The first event in order owns the place.
         CMapPlace& place = m_pPlaces[static_cast<size_t>(ev.m_nPlace)];
         if (!place.m_strScript.empty()) continue;
-        // 5.5
         place.m_strScript = ev.m_strScript;
         place.m_nRow = ev.m_nRow;
         if (!ev.m_strPerson.empty()) {
@@ -266,7 +256,6 @@ void CMapScreen::SetState(int state) {
 }
 
 int CMapScreen::Update(int ticks, int mouseX, int mouseY) {
-    // 1.
     for (CMapPlace& p : m_pPlaces)
         if (p.m_pPerson) p.m_pPerson->Advance(ticks);
     m_pLayout->MarkDirty(kQuickSaveItem);
@@ -370,17 +359,13 @@ void CMapScreen::Draw(int mouseX, int mouseY) {
     CEngine& e = *m_pEngine;
     const bool noSystemScreen = e.m_nSystemScreen == 0;
     const std::string hovered = m_nSelected >= 0 ? m_pLayout->GetItem(m_nSelected).m_strName : std::string();
-    // 1.
     m_pLayout->Draw("");
-    // 2.
     if (noSystemScreen && m_nSelected >= 0) {
         m_pLayout->Draw(("背景:" + hovered).c_str());
         m_pLayout->Draw(hovered.c_str());
     }
-    // 3.
     for (CMapPlace& p : m_pPlaces)
         if (p.m_pPerson) p.m_pPerson->Draw(0, 0, 0xFFFFFFFF, 0, 0, 0, false);
-    // 4.
     if (noSystemScreen && m_nSelected >= 0) m_pLayout->Draw(("地名:" + hovered).c_str());
     // 5. One mark per action point, up to the last mark the layout has (a
     // variable of two thousand million would otherwise stall every frame).
@@ -390,9 +375,7 @@ void CMapScreen::Draw(int mouseX, int mouseY) {
         std::snprintf(item, sizeof item, "AP%d", k);
         m_pLayout->Draw(item);
     }
-    // 6.
     e.DrawDate(m_pLayout.get(), 1.0f);
-    // 7.
     if (!m_strMessage.empty()) {
         m_pLayout->Draw(kMessageItem);
         if (m_nReveal >= static_cast<int>(m_strMessage.size())) {
@@ -406,17 +389,14 @@ void CMapScreen::Draw(int mouseX, int mouseY) {
         m_pLayout->Draw(kMessageItem);
         if (m_nSelected >= 0) DrawMessage(m_pPlaces[static_cast<size_t>(m_nSelected)].m_strMessage, -1);
     }
-    // 8.
     for (const char* button : {kQuickSaveItem, kQuickLoadItem})
         if (Contains(m_pLayout->GetItemRect(button), mouseX, mouseY)) m_pLayout->Draw(button);
-    // 9.
     if (m_nState == STATE_FADE_IN || m_nState == STATE_FADE_OUT) {
         const int g = std::max(g_nFadeFrames, 1);
         const int t = m_nState == STATE_FADE_IN ? g - m_nTicks : m_nTicks;
         const uint32_t alpha = static_cast<uint32_t>(int64_t{t} * 255 / g) & 0xFFu;
         e.FillColorRect(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}, alpha << 24);
     }
-    // 10.
     e.DrawMessageWindow(mouseX, mouseY);
 }
 

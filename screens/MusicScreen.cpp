@@ -180,7 +180,6 @@ void CMusicScreen::OnLButtonDown(uint32_t, int x, int y) {
         m_pPicture.reset();
         MarkScreenDirty();
     }
-    // 5.
     const bool next = InItem("次の曲", x, y);
     if (next || InItem("前の曲", x, y)) StepTrack(next ? +1 : -1);
     // 6, 7.

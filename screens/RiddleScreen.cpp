@@ -130,7 +130,6 @@ bool CRiddleScreen::Step() {
     CEngine& e = *m_pEngine;
     const uint32_t in = m_nInputFlags;
     const bool cursor = m_nCol >= 0 && m_nRow >= 0;
-    // 1.
     if (in & (kLeft | kRight)) {
         e.PlaySystemSE("カーソルSE");
         if (!cursor) {
@@ -145,9 +144,7 @@ bool CRiddleScreen::Step() {
         } else {
             m_nCol = (in & kLeft) ? (m_nCol + 16) % kColumns : (m_nCol + 18) % kColumns;
         }
-    }
-    // 2.
-    else if (in & (kUp | kDown)) {
+    } else if (in & (kUp | kDown)) {
         e.PlaySystemSE("カーソルSE");
         if (!cursor) {
             m_nCol = 16, m_nRow = 0;
@@ -156,9 +153,7 @@ bool CRiddleScreen::Step() {
                 m_nRow = (in & kUp) ? (m_nRow + 5) % 6 : (m_nRow + 7) % 6;
             } while (m_nRow == kButtonRow && !HasButton(4 * m_nCol / kColumns));
         }
-    }
-    // 3.
-    else if ((in & kDecide) && cursor) {
+    } else if ((in & kDecide) && cursor) {
         if (m_nRow < kRows) {
             e.PlaySystemSE("決定SE");
             const size_t n = Length();
@@ -199,11 +194,9 @@ bool CRiddleScreen::Step() {
 
 void CRiddleScreen::Draw(int mouseX, int mouseY) {
     CEngine& e = *m_pEngine;
-    // 1.
     e.DrawAllLayers();
     e.DrawMessageWindow(mouseX, mouseY);
     m_pLayout->DrawItem(-1);
-    // 2.
     if (m_nRow == kButtonRow && m_nCol >= 0) {
         m_pLayout->Draw(RIDDLE_BUTTONS[std::clamp(4 * m_nCol / kColumns, 0, kButtons - 1)], 1.0f);
     } else if (m_nRow >= 0 && m_nCol >= 0) {

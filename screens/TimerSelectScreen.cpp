@@ -57,7 +57,6 @@ private:
 };
 
 CTimerSelectScreen::CTimerSelectScreen(CEngine* engine, const std::vector<std::string>& words) : m_pEngine(engine) {
-    // 1.
     {
         screenkit::RootFolderScope root;
         m_pLayout = std::make_unique<CSceneLayout>(engine, ResolvePath("system\\TimerSelect\\bg.scn"));
@@ -82,17 +81,14 @@ CTimerSelectScreen::CTimerSelectScreen(CEngine* engine, const std::vector<std::s
         }
         m_stages.back().astrOptions.push_back(word);
     }
-    // 4.
     if (!m_stages.empty())
         m_pStage = &m_stages.front();
     else
         m_bDecided = true;
-    // 5.
     if (m_nTotalTicks != 0) {
         screenkit::RootFolderScope root;
         m_pClockAnim = std::make_unique<CAnimation>(engine, -1, ResolvePath("system\\TimerSelect\\analog.anm"), "", 0);
     }
-    // 6.
     engine->ResyncClock();
     engine->MarkDirty(screenkit::WholeScreen());
 }
@@ -107,7 +103,6 @@ void CTimerSelectScreen::MarkOption(int i) { m_pLayout->MarkDirty(OptionItem(i).
 
 int CTimerSelectScreen::Update(int ticks, int, int) {
     CEngine& e = *m_pEngine;
-    // 1.
     if (m_bDecided) {
         if (m_nTotalTicks != 0) {
             int64_t end = 0;
@@ -121,7 +116,6 @@ int CTimerSelectScreen::Update(int ticks, int, int) {
         e.MarkDirty(screenkit::WholeScreen());
         return 0;
     }
-    // 2.
     if (m_nTotalTicks == 0) return 1;
     // 3. The clock's animation ends with the time limit.
     if (m_pClockAnim) {
@@ -131,7 +125,6 @@ int CTimerSelectScreen::Update(int ticks, int, int) {
     }
     m_pBackAnim->Advance(ticks);
     for (const char* item : kDigitItems) m_pLayout->MarkDirty(item);
-    // 4.
     m_nElapsed += ticks;
     const CTimerSelectStage* stage = m_pStage;
     int64_t start = 0;
@@ -145,9 +138,7 @@ int CTimerSelectScreen::Update(int ticks, int, int) {
         m_nCursor = std::min(m_nCursor, OptionCount() - 1);
         e.MarkDirty(screenkit::WholeScreen());
     }
-    // 5.
     if (m_nElapsed < m_nTotalTicks) return 1;
-    // 6.
     e.PlaySystemSE("時間切れSE");
     e.SetVariable("TIMER_SELECT", -1);
     e.MarkDirty(screenkit::WholeScreen());
@@ -184,7 +175,6 @@ void CTimerSelectScreen::OnMouseMove(uint32_t, int x, int y) {
 
 void CTimerSelectScreen::Draw(int mouseX, int mouseY) {
     CEngine& e = *m_pEngine;
-    // 1.
     e.DrawAllLayers();
     e.DrawMessageWindow(mouseX, mouseY);
     m_pLayout->DrawItem(-1);
@@ -196,7 +186,6 @@ void CTimerSelectScreen::Draw(int mouseX, int mouseY) {
         const int64_t cells[4] = {r / 600 % 10, r / 60 % 10, r / 6 % 10, r * 10 / 6 % 10};
         for (int k = 0; k < 4; ++k) m_pLayout->Draw(kDigitItems[k], 1.0f, static_cast<int>(cells[k]));
     }
-    // 3.
     CGlyphFont* font = e.m_pFonts[kFont100].get();
     for (int i = 0; i < OptionCount(); ++i) {
         const std::string item = OptionItem(i);

@@ -105,12 +105,9 @@ void CIconSelectScreen::StartWordEntry() {
     // 1. The input method serves this screen while it is in word entry.
     plat::Get().TextInput().Start();
     m_bTextInput = true;
-    // 2.
     m_chLeadByte = 0;
     SetInputText("");
-    // 3.
     LayoutKeyboards();
-    // 5.
     MoveCursorTo(Placed(m_pInputPanel.get(), "決定"));
 }
 
@@ -159,12 +156,10 @@ void CIconSelectScreen::ApplyVoicedMark(bool bSemiVoiced) {
 }
 
 void CIconSelectScreen::RebuildCandidates() {
-    // 1.
     m_astrCandidates.clear();
     m_nListCursor = -1;
     m_nListTop = 0;
     if (Shown(kPanelRegistered)) {
-        // 2.
         m_astrCandidates = g_astrRegisteredWords;
     } else {
         // 3. The word's characters begin the entry; its last one may stand
@@ -185,7 +180,6 @@ void CIconSelectScreen::RebuildCandidates() {
             if (match) m_astrCandidates.push_back(entry);
         }
     }
-    // 4.
     if (m_pListPanel) m_pListPanel->MarkDirty(nullptr);
 }
 
@@ -227,7 +221,6 @@ void CIconSelectScreen::LayoutKeyboards() {
         px = (m_rcTarget.left + m_rcTarget.right) / 2;
         py = m_rcTarget.bottom;
     }
-    // 2.
     const int w0 = m_pInputPanel->GetWidth(), h0 = m_pInputPanel->GetHeight();
     int H = h0;
     if (Shown(kPanelKana)) H += m_pKanaPanel->GetHeight();
@@ -235,7 +228,6 @@ void CIconSelectScreen::LayoutKeyboards() {
     // 3. The right edge wins over the left one.
     const int x = std::min(std::max(px - w0 / 2, 0), g_nScreenWidth - w0);
     const int y = std::min(py, g_nScreenHeight - H);
-    // 4.
     m_pInputPanel->SetPosition(x, y);
     int below = y + h0;
     if (Shown(kPanelKana)) {
@@ -243,7 +235,6 @@ void CIconSelectScreen::LayoutKeyboards() {
         below += m_pKanaPanel->GetHeight();
     }
     if (Shown(kPanelList)) m_pListPanel->SetPosition(x, below);
-    // 5.
     UpdateCompositionWindow();
 }
 
@@ -261,17 +252,14 @@ void CIconSelectScreen::OnWindowMessage(uint32_t message, uintptr_t wParam, intp
         return;
     }
     if (message != plat::WM_CHAR) return;
-    // 1.
     if (m_chLeadByte == 0 && wParam <= 0xFF && sjis::IsLeadByte(static_cast<unsigned char>(wParam))) {
         m_chLeadByte = static_cast<unsigned char>(wParam);
         return;
     }
-    // 2.
     if (wParam == 8) {
         DeleteLastChar();
         return;
     }
-    // 3.
     if (wParam > 0xFF) return;
     const char byte = static_cast<char>(wParam);
     // 4. Hiragana become katakana; kanji, symbols and letters are dropped.
@@ -326,16 +314,13 @@ void CIconSelectScreen::StepWordEntry() {
             RebuildCandidates();
             e.PlaySystemSE("スイッチSE");
         }
-    }
-    // 3.
-    else if (in & INPUT_LIST_DOWN) {
+    } else if (in & INPUT_LIST_DOWN) {
         TogglePanel(kPanelList);
     } else if (in & INPUT_DOWN) {
         TogglePanel(kPanelList);
         SetHistoryCursor(0);
     }
     const bool onCandidate = Shown(kPanelList) && m_nListCursor >= 0 && m_nListCursor < count;
-    // 4.
     if (in & INPUT_DECIDE) {
         if ((in & INPUT_KEYBOARD) && onCandidate) {
             SetInputText(m_astrCandidates[static_cast<size_t>(m_nListCursor)]);
@@ -345,9 +330,7 @@ void CIconSelectScreen::StepWordEntry() {
             SetMode(5);
             e.PlaySystemSE("決定SE");
         }
-    }
-    // 5.
-    else if (in & INPUT_CANCEL) {
+    } else if (in & INPUT_CANCEL) {
         if ((in & INPUT_KEYBOARD) && onCandidate) {
             SetHistoryCursor(-1);
             e.PlaySystemSE("キャンセルSE");
@@ -408,17 +391,14 @@ void CIconSelectScreen::WordEntryLButtonDown(int x, int y) {
         TogglePanel(kPanelKana);
         return;
     }
-    // 3.
     if (Hit(input, "削除", x, y)) {
         DeleteLastChar();
         e.PlaySystemSE("キャンセルSE");
     }
-    // 4.
     if (Hit(input, "クリア", x, y)) {
         SetInputText("");
         e.PlaySystemSE("キャンセルSE");
     }
-    // 5.
     if (Hit(input, "決定", x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_DECIDE;
     // 6. A key of the kana keyboard.
     if (Shown(kPanelKana) && Hit(m_pKanaPanel.get(), "文字", x, y)) {

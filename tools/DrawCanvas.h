@@ -26,8 +26,10 @@ struct Rgb {
     int r, g, b;
 };
 
-// The colour a fraction t of the way from a to b.
+// The colour a fraction t of the way from a to b; t is held to 0..1, so the
+// result is always a colour between the two.
 inline Rgb Mix(Rgb a, Rgb b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
     auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
 }
@@ -121,6 +123,13 @@ public:
                     for (int sx = 0; sx < 4; ++sx) hits += inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
                 if (hits) Over(x, y, colour(x + 0.5, y + 0.5), hits * alpha / 16);
             }
+    }
+    // The whole canvas opaque, shading from top at the top edge to bottom at
+    // the bottom one.
+    void Gradient(Rgb top, Rgb bottom) {
+        const double h = m_h;
+        Shade(
+            Rect(0, 0, m_w, m_h), [&](double, double y) { return Mix(top, bottom, y / h); }, 255, Box{0, 0, m_w, m_h});
     }
     // An opaque rectangle with no edge blending (cell backgrounds).
     void Fill(int x0, int y0, int x1, int y1, Rgb c) {
@@ -266,6 +275,35 @@ inline bool WriteText(const std::filesystem::path& path, const std::string& text
     if (!f) return false;
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// One picture a generator writes, and where.
+struct Output {
+    std::filesystem::path path;
+    Canvas picture;
+};
+
+// A text file (an ANM) a generator writes, and where.
+struct TextOutput {
+    std::filesystem::path path;
+    std::string text;
+};
+
+// Writes the pictures, then the texts, each creating its folder.  The first
+// that cannot be written is named on stderr after the tool's name and ends
+// the run with false.
+inline bool WriteAll(const char* tool, const std::vector<Output>& pictures, const std::vector<TextOutput>& texts = {}) {
+    for (const Output& o : pictures)
+        if (!o.picture.Save(o.path)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", tool, o.path.c_str());
+            return false;
+        }
+    for (const TextOutput& t : texts)
+        if (!WriteText(t.path, t.text)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", tool, t.path.c_str());
+            return false;
+        }
+    return true;
 }
 
 }  // namespace draw

@@ -30,6 +30,7 @@ namespace {
 using draw::Canvas;
 using draw::Ellipse;
 using draw::Rgb;
+using draw::WriteAll;
 
 constexpr Rgb kSkin{252, 226, 206}, kHair{92, 58, 44}, kHairLight{128, 84, 60}, kDress{70, 96, 176};
 constexpr Rgb kCollar{240, 240, 248}, kIris{60, 110, 70}, kDark{40, 28, 30}, kLip{200, 90, 96};
@@ -136,19 +137,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path dir = fs::path(argv[1]) / "chara";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     const std::string anm = "SIZE 240 400\n" + Frame(0, true) + Frame(1, false);
-    FILE* f = std::fopen((dir / "girl.anm").c_str(), "wb");
-    // A failed flush at close is a failed write too.
-    const bool written = f && std::fwrite(anm.data(), 1, anm.size(), f) == anm.size();
-    if (!(f && std::fclose(f) == 0 && written)) {
-        std::fprintf(stderr, "animdemo: cannot write %s\n", (dir / "girl.anm").c_str());
-        return 1;
-    }
-    if (!DrawBody().Save(dir / "girl.png") || !DrawCells().Save(dir / "girl_face.png")) {
-        std::fprintf(stderr, "animdemo: cannot write the pictures in %s\n", dir.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteAll("animdemo", {{dir / "girl.png", DrawBody()}, {dir / "girl_face.png", DrawCells()}},
+                    {{dir / "girl.anm", anm}})
+               ? 0
+               : 1;
 }

@@ -24,8 +24,7 @@ constexpr Rgb kMoon{232, 230, 210}, kMist{176, 184, 214}, kWindow{40, 44, 72};
 
 Canvas DrawBackground() {
     Canvas c(kW, kH);
-    c.Shade(
-        Rect(0, 0, kW, kH), [](double, double y) { return Mix(kSkyTop, kSkyLow, y / kH); }, 255, Box{0, 0, kW, kH});
+    c.Gradient(kSkyTop, kSkyLow);
     // The moon with a faint halo.
     c.Paint(Ellipse(620, 110, 70, 70), kMoon, 24);
     c.Paint(Ellipse(620, 110, 38, 38), kMoon);
@@ -62,10 +61,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bgdemo GAME_FOLDER\n");
         return 2;
     }
-    const fs::path path = fs::path(argv[1]) / "bg" / "mansion.png";
-    if (!DrawBackground().Save(path)) {
-        std::fprintf(stderr, "bgdemo: cannot write %s\n", path.c_str());
-        return 1;
-    }
-    return 0;
+    return WriteAll("bgdemo", {{fs::path(argv[1]) / "bg" / "mansion.png", DrawBackground()}}) ? 0 : 1;
 }

@@ -37,12 +37,6 @@ constexpr Rgb kPaper{250, 250, 255};
 constexpr Rgb kShadow{0, 0, 0};
 const char* const kFace = "ＭＳ ゴシック";
 
-// The colour a share t of the way from a to b.
-Rgb Toward(Rgb a, Rgb b, double t) {
-    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * std::clamp(t, 0.0, 1.0))); };
-    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
-}
-
 // A translucent card: a dark fill, a bright rim and a thin inner rule.
 void Card(Canvas& c, double x0, double y0, double x1, double y1, double r, int fill = 200) {
     c.Paint(RoundRect(x0, y0, x1, y1, r), kInkBlue, fill);
@@ -185,7 +179,7 @@ Canvas MeterPanel() {
 Canvas Gauge(Rgb colour) {
     Canvas c(120, 12);
     c.Shade(
-        RoundRect(0, 0, 120, 12, 5), [&](double x, double) { return Toward(colour, kPaper, 0.4 - x / 400); }, 255,
+        RoundRect(0, 0, 120, 12, 5), [&](double x, double) { return Mix(colour, kPaper, 0.4 - x / 400); }, 255,
         Box{0, 0, 120, 12});
     return c;
 }
@@ -227,10 +221,6 @@ int main(int argc, char** argv) {
     TextPen big(kFace, 88);
     if (!label.HasFace()) std::fprintf(stderr, "callsdemo: no Japanese face; the labels stay empty\n");
 
-    struct Output {
-        fs::path path;
-        Canvas picture;
-    };
     std::vector<Output> outputs;
     const fs::path timer = out / "TimerSelect", date = out / "date", tolvaring = out / "tolvaring";
     outputs.push_back({timer / "bg.png", TimerPanel(label)});
@@ -250,19 +240,5 @@ int main(int argc, char** argv) {
     outputs.push_back({tolvaring / "mugs.png", MugCells()});
     outputs.push_back({tolvaring / "culprit.png", CulpritButton(small, false)});
     outputs.push_back({tolvaring / "culprit_lit.png", CulpritButton(small, true)});
-    for (const Output& o : outputs) {
-        if (!o.picture.Save(o.path)) {
-            std::fprintf(stderr, "callsdemo: cannot write %s\n", o.path.c_str());
-            return 1;
-        }
-    }
-    const std::pair<fs::path, std::string> texts[] = {{timer / "bg.anm", GlowAnm()},
-                                                      {timer / "analog.anm", ClockAnm()}};
-    for (const auto& [path, text] : texts) {
-        if (!WriteText(path, text)) {
-            std::fprintf(stderr, "callsdemo: cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return WriteAll("callsdemo", outputs, {{timer / "bg.anm", GlowAnm()}, {timer / "analog.anm", ClockAnm()}}) ? 0 : 1;
 }

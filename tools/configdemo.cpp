@@ -56,14 +56,6 @@ int RowY(int row) { return kRowTop + row * kRowPitch; }
 
 using Area = Box;
 
-Rgb Blend(Rgb a, Rgb b, double t) { return Mix(a, b, t); }
-
-void Ground(Canvas& c) {
-    c.Shade(
-        Rect(0, 0, kW, kH), [](double, double y) { return Blend(kInkTop, kInkBottom, y / kH); }, 255,
-        Box{0, 0, kW, kH});
-}
-
 void Heading(Canvas& c, TextPen& pen, const char* text) {
     pen.Draw(c, 40, 22, text, kBright, 240);
     c.Paint(Segment(40, 58, 760, 58, 1.0), kSilver, 120);
@@ -84,7 +76,7 @@ class Page {
 public:
     Page(TextPen& big, TextPen& small, const char* heading, const char* folder, const char* suffix)
         : m_small(small), m_bg(kW, kH), m_lit(kW, kH), m_folder(folder), m_suffix(suffix) {
-        Ground(m_bg);
+        m_bg.Gradient(kInkTop, kInkBottom);
         Heading(m_bg, big, heading);
     }
 
@@ -318,10 +310,6 @@ int main(int argc, char** argv) {
               config1.Write(out, "コンフィグ画面の二頁目：話し手ごとの声、スクリプトのスイッチ（configdemo が書く）") &&
               status0.Write(out, "ステータス画面の一頁目：式の値が絵のコマを選ぶ（configdemo が書く）") &&
               status1.Write(out, "ステータス画面の二頁目：共有変数の記録（configdemo が書く）");
-    struct Output {
-        fs::path path;
-        Canvas picture;
-    };
     std::vector<Output> outputs;
     outputs.push_back({out / "config" / "band.png", Band(1)});
     outputs.push_back({out / "config" / "band2.png", Band(2)});
@@ -337,7 +325,7 @@ int main(int argc, char** argv) {
         {out / "status" / "ap.png", CellSheet(small, kStatusW, kStatusH, {"0 回", "1 回", "2 回", "3 回"})});
     outputs.push_back(
         {out / "status" / "clear.png", CellSheet(small, kStatusW, kStatusH, {"まだ見ていない", "一度は見た"})});
-    for (const Output& o : outputs) ok = o.picture.Save(o.path) && ok;
+    ok = WriteAll("configdemo", outputs) && ok;
     if (!ok) {
         std::fprintf(stderr, "configdemo: cannot write below %s\n", out.c_str());
         return 1;

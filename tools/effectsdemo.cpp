@@ -87,12 +87,6 @@ Canvas DrawGarden() {
     return c;
 }
 
-bool Write(const Canvas& canvas, const fs::path& path) {
-    if (canvas.Save(path)) return true;
-    std::fprintf(stderr, "effectsdemo: cannot write %s\n", path.c_str());
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,8 +95,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path system = argv[1], game = argv[2];
-    const bool ok = Write(DrawSnow(), system / "particle" / "snow.png") &&
-                    Write(DrawSakura(), system / "particle" / "sakura.png") &&
-                    Write(DrawGarden(), game / "bg" / "garden.png");
-    return ok ? 0 : 1;
+    return WriteAll("effectsdemo", {{system / "particle" / "snow.png", DrawSnow()},
+                                    {system / "particle" / "sakura.png", DrawSakura()},
+                                    {game / "bg" / "garden.png", DrawGarden()}})
+               ? 0
+               : 1;
 }

@@ -213,10 +213,6 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     TextPen mark(kFace, 30), markSmall(kFace, 14), label(kFace, 15), title(kFace, 20), grid(kFace, 22);
     if (!label.HasFace()) std::fprintf(stderr, "investigationdemo: no Japanese face; the labels stay empty\n");
-    struct Output {
-        fs::path path;
-        Canvas picture;
-    };
     std::vector<Output> outputs;
     const fs::path tolvaring = out / "tolvaring", riddle = out / "riddle", vd = out / "vd";
     outputs.push_back({tolvaring / "icons.png", IconSheet(mark, 64)});
@@ -261,11 +257,5 @@ int main(int argc, char** argv) {
                 {vd / (name + "_onlit.png"), ButtonPicture(label, kListButtons[k], kAmberLit, 255, kCharcoal)});
         }
     }
-    for (const Output& o : outputs) {
-        if (!o.picture.Save(o.path)) {
-            std::fprintf(stderr, "investigationdemo: cannot write %s\n", o.path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return WriteAll("investigationdemo", outputs) ? 0 : 1;
 }

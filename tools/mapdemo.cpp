@@ -166,38 +166,24 @@ int main(int argc, char** argv) {
     TextPen labels(kFace, 14);
     if (!names.HasFace()) std::fprintf(stderr, "mapdemo: no Japanese face; the names stay empty\n");
 
-    struct Output {
-        std::string name;
-        Canvas picture;
-    };
     std::vector<Output> outputs;
     const Rgb lights[4] = {{200, 190, 170}, {230, 230, 220}, {230, 140, 80}, {50, 60, 120}};
     for (int i = 0; i < 4; ++i)
-        outputs.push_back({"floor" + std::to_string(i) + ".png", Floor(lights[i], names, labels)});
-    outputs.push_back({"hilite.png", Sheet([](Canvas& c, const Room& r) {
+        outputs.push_back({out / ("floor" + std::to_string(i) + ".png"), Floor(lights[i], names, labels)});
+    outputs.push_back({out / "hilite.png", Sheet([](Canvas& c, const Room& r) {
                            c.Paint(RoundFrame(r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1, 6, 5), kGold, 230);
                        })});
-    outputs.push_back({"lit.png", Sheet([](Canvas& c, const Room& r) {
+    outputs.push_back({out / "lit.png", Sheet([](Canvas& c, const Room& r) {
                            c.Paint(RoundRect(r.x0 + 7, r.y0 + 7, r.x1 - 7, r.y1 - 7, 4), {255, 220, 150}, 70);
                        })});
-    outputs.push_back({"names.png", Sheet([&](Canvas& c, const Room& r) {
+    outputs.push_back({out / "names.png", Sheet([&](Canvas& c, const Room& r) {
                            c.Put(Plate(100, 30, 220), r.x0 + 10, r.y0 + 10);
                            names.DrawCentred(c, r.x0 + 60, r.y0 + 10 + (30 - names.Em()) / 2.0 - 1, r.name, kGold);
                        })});
-    outputs.push_back({"msgbox.png", Plate(720, 110, 210)});
-    outputs.push_back({"ap.png", ApMark()});
-    outputs.push_back({"qsave.png", Button(labels, "Qセーブ")});
-    outputs.push_back({"qload.png", Button(labels, "Qロード")});
-    outputs.push_back({"sayo.png", Person()});
-    for (const Output& o : outputs) {
-        if (!o.picture.Save(out / o.name)) {
-            std::fprintf(stderr, "mapdemo: cannot write %s\n", (out / o.name).c_str());
-            return 1;
-        }
-    }
-    if (!WriteText(out / "sayo.anm", PersonAnm())) {
-        std::fprintf(stderr, "mapdemo: cannot write %s\n", (out / "sayo.anm").c_str());
-        return 1;
-    }
-    return 0;
+    outputs.push_back({out / "msgbox.png", Plate(720, 110, 210)});
+    outputs.push_back({out / "ap.png", ApMark()});
+    outputs.push_back({out / "qsave.png", Button(labels, "Qセーブ")});
+    outputs.push_back({out / "qload.png", Button(labels, "Qロード")});
+    outputs.push_back({out / "sayo.png", Person()});
+    return WriteAll("mapdemo", outputs, {{out / "sayo.anm", PersonAnm()}}) ? 0 : 1;
 }

@@ -44,18 +44,6 @@ constexpr int kPanelTop = 298, kPanelBottom = 520;
 // Page bar: ten 40 x 32 buttons from x 90, y 528; 前 at 40, 次 at 500; 戻る 680-768.
 constexpr int kPageLeft = 90, kPageTop = 528, kPageW = 40, kPageH = 32;
 
-Rgb Blend(Rgb a, Rgb b, double t) {
-    auto m = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
-    return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b)};
-}
-
-// The dark ground of a whole screen, lighter at the top.
-void Ground(Canvas& c) {
-    c.Shade(
-        Rect(0, 0, kW, kH), [](double, double y) { return Blend(kInkTop, kInkBottom, y / kH); }, 255,
-        Box{0, 0, kW, kH});
-}
-
 // A rounded outline, bright (lit) or quiet.
 void Outline(Canvas& c, double x0, double y0, double x1, double y1, bool lit) {
     c.Paint(RoundFrame(x0, y0, x1, y1, 6, lit ? 2.0 : 1.0), lit ? kLamp : kFaint, lit ? 240 : 150);
@@ -69,7 +57,7 @@ void Heading(Canvas& c, TextPen& pen, const char* text) {
 
 Canvas SlotScreen(TextPen& big, TextPen& small, const char* title) {
     Canvas c(kW, kH);
-    Ground(c);
+    c.Gradient(kInkTop, kInkBottom);  // the dark ground, lighter at the top
     Heading(c, big, title);
     for (int i = 0; i < kSlots; ++i) {
         const int left = kSlotLeft + i / kSlotRows * kSlotColumnPitch;
@@ -171,10 +159,6 @@ int main(int argc, char** argv) {
     TextPen small(kFace, 16);
     if (!small.HasFace()) std::fprintf(stderr, "savedemo: no Japanese face; the labels stay empty\n");
 
-    struct Output {
-        fs::path path;
-        Canvas picture;
-    };
     std::vector<Output> outputs;
     outputs.push_back({out / "save" / "save.png", SlotScreen(big, small, "セーブ")});
     outputs.push_back({out / "save" / "load.png", SlotScreen(big, small, "ロード")});
@@ -184,11 +168,5 @@ int main(int argc, char** argv) {
     outputs.push_back({out / "log" / "bg.png", LogBackground(big)});
     outputs.push_back({out / "log" / "voice.png", VoiceMark()});
     outputs.push_back({out / "log" / "back.png", LitBack(small)});
-    for (const Output& o : outputs) {
-        if (!o.picture.Save(o.path)) {
-            std::fprintf(stderr, "savedemo: cannot write %s\n", o.path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return WriteAll("savedemo", outputs) ? 0 : 1;
 }

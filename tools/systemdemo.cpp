@@ -421,10 +421,6 @@ int main(int argc, char** argv) {
     TextPen title(kLabelFace, 20);
     if (!labels.HasFace()) std::fprintf(stderr, "systemdemo: no Japanese face; the labels stay empty\n");
 
-    struct Output {
-        fs::path path;
-        Canvas picture;
-    };
     std::vector<Output> outputs;
     outputs.push_back({out / "system.png", SystemImage()});
     outputs.push_back({out / "font.png", ExternalCharacters()});
@@ -444,22 +440,10 @@ int main(int argc, char** argv) {
     outputs.push_back({window / "answer.png", Answers()});
     outputs.push_back({window / "date.png", Plate(240, 40)});
     outputs.push_back({window / "click.png", Plate(320, 40)});
-    for (const Output& o : outputs) {
-        if (!o.picture.Save(o.path)) {
-            std::fprintf(stderr, "systemdemo: cannot write %s\n", o.path.c_str());
-            return 1;
-        }
-    }
     const std::string menuLayout =
         LayoutText("システムメニュー：十三の項目、光った絵は menulit.png から（systemdemo が書く）", kScreenW, kScreenH,
                    "menu.png", menu.items);
-    if (!WriteText(window / "menu.scn", menuLayout)) {
-        std::fprintf(stderr, "systemdemo: cannot write %s\n", (window / "menu.scn").c_str());
-        return 1;
-    }
-    if (!WriteText(window / "keywait.anm", WaitIconAnm())) {
-        std::fprintf(stderr, "systemdemo: cannot write %s\n", (window / "keywait.anm").c_str());
-        return 1;
-    }
-    return 0;
+    return WriteAll("systemdemo", outputs, {{window / "menu.scn", menuLayout}, {window / "keywait.anm", WaitIconAnm()}})
+               ? 0
+               : 1;
 }

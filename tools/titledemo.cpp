@@ -33,8 +33,7 @@ const char* const kFace = "ＭＳ 明朝";
 // A night sky with bands of mist.
 Canvas Night(int w, int h, Rgb top = kNightTop, Rgb bottom = kNightBottom) {
     Canvas c(w, h);
-    c.Shade(
-        Rect(0, 0, w, h), [&](double, double y) { return Mix(top, bottom, y / h); }, 255, Box{0, 0, w, h});
+    c.Gradient(top, bottom);
     for (int band = 0; band < 4; ++band) {
         const double cy = h * (0.55 + band * 0.12);
         c.Paint(Ellipse(w * (0.2 + 0.25 * band), cy, w * 0.45, h * 0.05), kMist, 22);
@@ -294,10 +293,6 @@ int main(int argc, char** argv) {
     const std::vector<const char*> extraRows = {"回想", "画廊", "音楽"};
     const char* const sceneTabs[2] = {"第一夜", "第二夜"};
 
-    struct Output {
-        fs::path path;
-        Canvas picture;
-    };
     std::vector<Output> outputs;
     outputs.push_back({out / "logo" / "logo0.png", Logo(logoBig, logoSmall, "霧灯舎", "presents", true)});
     outputs.push_back({out / "logo" / "logo1.png", Logo(logoBig, logoSmall, "advengine", "powered by", false)});
@@ -334,11 +329,5 @@ int main(int argc, char** argv) {
         outputs.push_back({out / "music" / name, TrackThumb(i)});
         outputs.push_back({out / "album" / name, Thumb(i == 1 ? 3 : i == 2 ? 2 : 0)});
     }
-    for (const Output& o : outputs) {
-        if (!o.picture.Save(o.path)) {
-            std::fprintf(stderr, "titledemo: cannot write %s\n", o.path.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return WriteAll("titledemo", outputs) ? 0 : 1;
 }

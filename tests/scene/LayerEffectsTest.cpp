@@ -133,7 +133,7 @@ TEST(LayerEffects, ScaleWipesSqueezeEveryLayer) {
                 place(s.Picture(4), 0, 0);
             }));
         }
-    // The Part's case: UP at P = 0.25 on 64 rows puts the picture in rows 0-48.
+    // A worked case: UP at P = 0.25 on 64 rows puts the picture in rows 0-48.
     EXPECT_EQ(Band(0, 0.25, false, 64, 64).bottom, 48);
 }
 
@@ -300,7 +300,7 @@ TEST(LayerEffects, VibrationDuringAnInComesToRest) {
             p->DrawQuad(16 + row.dx, 16 + row.dy, 48 + row.dx, 48 + row.dy, 0, 0, 32, 32, 0xFFFFFFFF, 0);
         }));
     }
-    // The Part's case: up to 8 pixels at first.
+    // A worked case: up to 8 pixels at first.
     EXPECT_NEAR(std::sin(15.0) * 8, 5.2, 0.01);
 }
 

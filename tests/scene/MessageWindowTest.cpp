@@ -19,61 +19,42 @@
 #include "support/DisplayFakes.h"
 #include "support/ImageFixtures.h"
 #include "support/PictureDump.h"
+#include "support/ScreenFixtures.h"
 #include "support/TempGameFolder.h"
 
 namespace {
 
-constexpr int W = 800, H = 600;
+using testsupport::LayoutItem;
+using testsupport::SolidPng;
 // Text blends are exact only for channels of 0 and 255, so the "grey" and
 // "orange" of names and read text are pure colours too.
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00, kCyan = 0xFF00FFFF,
                    kMagenta = 0xFFFF00FF, kGrey = 0xFF00FFFF, kOrange = 0xFFFFFF00;
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t colour) {
-    return testsupport::BuildPngRgba(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, colour));
-}
-
-// One CONTROL block of a layout file.
-std::string Item(const std::string& name, const std::string& image, int l, int t, int r, int b,
-                 const std::string& src = "") {
-    std::string s = "CONTROL\n";
-    if (!name.empty()) s += "NAME " + name + "\n";
-    if (!image.empty()) s += "IMAGE " + image + "\nALPHA 100\n";
-    if (!src.empty()) s += "SRC " + src + "\n";
-    s += "POS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " + std::to_string(b) +
-         "\nCONTROL END\n";
-    return s;
-}
-
 // A window panel (red) over the bottom of the screen; the name box, the text
 // area, the wait-icon corner, two face places and the auto button with its
 // lit form.  Faces are 20 x 20 blue and yellow squares.
-class Window : public ::testing::Test {
+class Window : public testsupport::BoxFontScreen {
 protected:
     void SetUp() override {
-        plat::SetGlyphs(box.get());
-        ASSERT_TRUE(fakes.Create(engine, W, H));
-        engine.m_nFontSize = 24;
-        engine.m_nLinePitch = 36;
-        engine.CreateFonts();
-        folder.Write("panel.png", Solid(800, 200, kRed));
-        folder.Write("auto.png", Solid(40, 20, kGreen));
-        folder.Write("autolit.png", Solid(40, 20, kMagenta));
-        folder.Write("face1.png", Solid(20, 20, kBlue));
-        folder.Write("face2.png", Solid(20, 20, kYellow));
-        folder.Write("w.scn", Item("", "panel.png", 0, 400, 800, 600) + Item("名前", "", 10, 360, 210, 390) +
-                                  Item("テキスト", "", 20, 420, 500, 560) + Item("カーソル", "", 20, 420, 780, 580) +
-                                  Item("顔", "", 600, 300, 640, 340) + Item("顔2", "", 700, 300, 740, 340) +
-                                  Item("オート", "auto.png", 600, 570, 640, 590) +
-                                  Item("オート（有効）", "autolit.png", 600, 570, 640, 590));
+        BoxFontScreen::SetUp();
+        folder.Write("panel.png", SolidPng(800, 200, kRed));
+        folder.Write("auto.png", SolidPng(40, 20, kGreen));
+        folder.Write("autolit.png", SolidPng(40, 20, kMagenta));
+        folder.Write("face1.png", SolidPng(20, 20, kBlue));
+        folder.Write("face2.png", SolidPng(20, 20, kYellow));
+        folder.Write("w.scn", LayoutItem("", 0, 400, 800, 600, "panel.png") + LayoutItem("名前", 10, 360, 210, 390) +
+                                  LayoutItem("テキスト", 20, 420, 500, 560) +
+                                  LayoutItem("カーソル", 20, 420, 780, 580) + LayoutItem("顔", 600, 300, 640, 340) +
+                                  LayoutItem("顔2", 700, 300, 740, 340) +
+                                  LayoutItem("オート", 600, 570, 640, 590, "auto.png") +
+                                  LayoutItem("オート（有効）", 600, 570, 640, 590, "autolit.png"));
         engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "w.scn"));
         engine.m_nWindowFade = g_nWindowFadeFrames;
         engine.m_crText = kWhite;
         engine.m_crName = kOrange;
         engine.m_nMode = MODE_RUN;
     }
-    void TearDown() override { plat::SetGlyphs(nullptr); }
-
     // A black, wholly dirty back buffer, then one window.
     void Draw(int mouseX = -1, int mouseY = -1) {
         std::fill_n(engine.GetBackBuffer(), W * H, 0xFF000000u);
@@ -88,10 +69,6 @@ protected:
     }
 
     static constexpr uint32_t kWhite = 0xFFFFFFFF;
-    std::unique_ptr<plat::IGlyphs> box = plat::CreateBoxGlyphs();
-    test::DisplayFakes fakes;
-    TempGameFolder folder;
-    CEngine engine;
 };
 
 TEST_F(Window, ItemsNameFacesAndTextAtTheirPlaces) {
@@ -231,7 +208,8 @@ TEST_F(Window, LitQuickButtonTakesItsLitFormElseThePlainOne) {
     Draw();
     EXPECT_EQ(Pixel(610, 580), kRed);
     // A layout without the lit item falls back to the plain one.
-    folder.Write("w2.scn", Item("", "panel.png", 0, 400, 800, 600) + Item("オート", "auto.png", 600, 570, 640, 590));
+    folder.Write("w2.scn",
+                 LayoutItem("", 0, 400, 800, 600, "panel.png") + LayoutItem("オート", 600, 570, 640, 590, "auto.png"));
     engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "w2.scn"));
     engine.m_bAuto = true;
     Draw();
@@ -271,7 +249,7 @@ TEST_F(Window, WaitIconCyclesFourSystemCellsEvery200Ms) {
 }
 
 TEST_F(Window, WaitIconAnimationCatchesUpAtMostTenFrames) {
-    folder.Write("k.png", Solid(16, 8, kGreen));
+    folder.Write("k.png", SolidPng(16, 8, kGreen));
     engine.m_pWaitIconAnim.reset(new CAnimation(&engine, -1, "k.png", "", 0));
     EXPECT_EQ(engine.GetWaitIconSize().cx, 16);
     EXPECT_EQ(engine.GetWaitIconSize().cy, 8);
@@ -290,16 +268,16 @@ class Choices : public Window {
 protected:
     void SetUp() override {
         Window::SetUp();
-        folder.Write("f.png", Solid(10, 10, kGreen));
-        folder.Write("g.png", Solid(10, 10, kBlue));
+        folder.Write("f.png", SolidPng(10, 10, kGreen));
+        folder.Write("g.png", SolidPng(10, 10, kBlue));
         std::string scn;
         const char* forms[2] = {"(選択)", "(非選択)"};
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 2; ++k)
-                scn += Item("ウィンドウ" + std::to_string(j) + forms[k], k ? "g.png" : "f.png", 20 * j, 20 * k,
-                            20 * j + 10, 20 * k + 10);
-        scn += Item("選択:A", "f.png", 100, 0, 110, 10) + Item("非選択:A", "g.png", 100, 20, 110, 30);
-        scn += Item("選択肢", "", 100, 100, 500, 172);
+                scn += LayoutItem("ウィンドウ" + std::to_string(j) + forms[k], 20 * j, 20 * k, 20 * j + 10, 20 * k + 10,
+                                  k ? "g.png" : "f.png");
+        scn += LayoutItem("選択:A", 100, 0, 110, 10, "f.png") + LayoutItem("非選択:A", 100, 20, 110, 30, "g.png");
+        scn += LayoutItem("選択肢", 100, 100, 500, 172);
         folder.Write("c.scn", scn);
         layout.reset(new CSceneLayout(&engine, "c.scn"));
         engine.m_pChoiceLayout = layout.get();
@@ -348,15 +326,16 @@ TEST_F(Choices, FramesByHoverAndRowsCentred) {
 TEST_F(Window, MeterGaugeAndFacesByDp) {
     // Gauge sheets 100 wide: the low one green, the high one blue; the face
     // items yellow, cyan and magenta.
-    folder.Write("g1.png", Solid(100, 10, kGreen));
-    folder.Write("g2.png", Solid(100, 10, kBlue));
-    folder.Write("m0.png", Solid(10, 10, kYellow));
-    folder.Write("m1.png", Solid(10, 10, kCyan));
-    folder.Write("m2.png", Solid(10, 10, kMagenta));
-    folder.Write("m.scn", Item("メーター", "g1.png", 0, 0, 100, 10) + Item("メーター2", "g2.png", 0, 0, 100, 10) +
-                              Item("犯人入力前", "m0.png", 200, 0, 210, 10) +
-                              Item("犯人入力", "m1.png", 200, 0, 210, 10) +
-                              Item("犯人入力後", "m2.png", 200, 0, 210, 10));
+    folder.Write("g1.png", SolidPng(100, 10, kGreen));
+    folder.Write("g2.png", SolidPng(100, 10, kBlue));
+    folder.Write("m0.png", SolidPng(10, 10, kYellow));
+    folder.Write("m1.png", SolidPng(10, 10, kCyan));
+    folder.Write("m2.png", SolidPng(10, 10, kMagenta));
+    folder.Write("m.scn", LayoutItem("メーター", 0, 0, 100, 10, "g1.png") +
+                              LayoutItem("メーター2", 0, 0, 100, 10, "g2.png") +
+                              LayoutItem("犯人入力前", 200, 0, 210, 10, "m0.png") +
+                              LayoutItem("犯人入力", 200, 0, 210, 10, "m1.png") +
+                              LayoutItem("犯人入力後", 200, 0, 210, 10, "m2.png"));
     CSceneLayout meter(&engine, "m.scn");
     engine.m_pMeterLayout = &meter;
     g_bMeterOn = true;
@@ -399,7 +378,7 @@ TEST_F(Window, DateCellsFollowTheClock) {
     folder.Write("d.png", testsupport::BuildPngRgba(100, 10, digits));
     const char* items[] = {"年4", "年3", "年2", "年1", "月2", "月1", "時2", "時1", "分2", "分1"};
     std::string scn;
-    for (int i = 0; i < 10; ++i) scn += Item(items[i], "d.png", 20 * i, 0, 20 * i + 10, 10);
+    for (int i = 0; i < 10; ++i) scn += LayoutItem(items[i], 20 * i, 0, 20 * i + 10, 10, "d.png");
     folder.Write("d.scn", scn);
     engine.m_pDateLayout.reset(new CSceneLayout(&engine, "d.scn"));
     engine.m_nDateFade = g_nWindowFadeFrames;
@@ -434,7 +413,7 @@ TEST_F(Window, WindowCommandSetsTheNameBoxAndFades) {
     CSceneLayout* before = engine.m_pWindowLayout.get();
     engine.SetWindowLayout(0);
     EXPECT_EQ(engine.m_pWindowLayout.get(), before);
-    folder.Write("system/window/window1.scn", Item("テキスト", "", 1, 2, 3, 4));
+    folder.Write("system/window/window1.scn", LayoutItem("テキスト", 1, 2, 3, 4));
     engine.SetWindowLayout(1);
     EXPECT_EQ(engine.m_nWindowType, 1);
     EXPECT_EQ(engine.GetTextArea().left, 1);
@@ -465,7 +444,7 @@ TEST_F(Window, HoveredClickRegionShowsItsCaptionAndCursorCell) {
         for (int x = 32; x < 64; ++x) pixels[static_cast<size_t>(y) * 256 + x] = kMagenta;
     folder.Write("system.png", testsupport::BuildPngRgba(256, 128, pixels));
     engine.m_pSystemImage.reset(new CImageBuffer(&engine, "system.png"));
-    folder.Write("click.scn", Item("テキスト", "", 100, 10, 500, 40));
+    folder.Write("click.scn", LayoutItem("テキスト", 100, 10, 500, 40));
     engine.m_pClickLayout.reset(new CSceneLayout(&engine, "click.scn"));
     engine.m_regions = {CClickRegion{1, 0, 1, 5}};
     engine.m_nMode = MODE_CLICK_REGIONS;
@@ -493,8 +472,8 @@ TEST_F(Window, HoveredClickRegionShowsItsCaptionAndCursorCell) {
 }
 
 TEST_F(Window, DateTextItemsTakeTheirFormat) {
-    folder.Write("d.scn", Item("日付:y/m/d", "", 10, 10, 400, 40) + Item("日付", "", 10, 50, 400, 80) +
-                              Item("日付け", "", 10, 90, 400, 120));
+    folder.Write("d.scn", LayoutItem("日付:y/m/d", 10, 10, 400, 40) + LayoutItem("日付", 10, 50, 400, 80) +
+                              LayoutItem("日付け", 10, 90, 400, 120));
     engine.m_pDateLayout.reset(new CSceneLayout(&engine, "d.scn"));
     engine.m_nDateFade = g_nWindowFadeFrames;
     engine.m_nYear = 2019;
@@ -521,10 +500,11 @@ TEST_F(Window, DateTextItemsTakeTheirFormat) {
 }
 
 TEST_F(Window, HoveredQuickButtonWhenItsCommandIsEnabled) {
-    folder.Write("lithover.png", Solid(40, 20, kCyan));
-    folder.Write("w3.scn", Item("", "panel.png", 0, 400, 800, 600) + Item("オート", "auto.png", 600, 570, 640, 590) +
-                               Item("オート（有効）", "autolit.png", 600, 570, 640, 590) +
-                               Item("オート（有効・選択）", "lithover.png", 600, 570, 640, 590));
+    folder.Write("lithover.png", SolidPng(40, 20, kCyan));
+    folder.Write("w3.scn", LayoutItem("", 0, 400, 800, 600, "panel.png") +
+                               LayoutItem("オート", 600, 570, 640, 590, "auto.png") +
+                               LayoutItem("オート（有効）", 600, 570, 640, 590, "autolit.png") +
+                               LayoutItem("オート（有効・選択）", 600, 570, 640, 590, "lithover.png"));
     engine.m_pWindowLayout.reset(new CSceneLayout(&engine, "w3.scn"));
     engine.m_nMode = MODE_CLICK_LINE;
     struct Case {

@@ -261,7 +261,7 @@ TEST(ScreenEffects, BlindWipesAtHalfTimeAndAQuarter) {
             ASSERT_EQ(s.Pixel(x, y), lines[static_cast<size_t>(e)] ? 0xFF00FF00u : Pattern(x, y)) << e;
         }
     }
-    // The Part's own case: DOWN at half time covers all of band 0 and the
+    // A worked case: DOWN at half time covers all of band 0 and the
     // first 19 - 19 i / 32 rows of band i.
     const std::vector<bool> down = BlindLines(600, 0.5, true, false);
     EXPECT_TRUE(down[18]);
