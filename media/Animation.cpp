@@ -50,17 +50,15 @@ int RoundEdge(double v) {
 
 RECT ScreenRect() { return RECT{0, 0, g_nScreenWidth, g_nScreenHeight}; }
 
-bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 RECT Intersect(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (IsEmptyRect(r)) return RECT{0, 0, 0, 0};
+    if (r.IsEmpty()) return RECT{0, 0, 0, 0};
     return r;
 }
 
 RECT Union(const RECT& a, const RECT& b) {
-    if (IsEmptyRect(a)) return b;
-    if (IsEmptyRect(b)) return a;
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
 }
@@ -528,7 +526,7 @@ void CAnimation::Draw(int dx, int dy, ARGB color, int mouthCell, int speakerId, 
         } else {
             // Only the visible box; mirrored, it is flipped in place.
             const RECT& r = picture->m_rcOpaque;
-            if (IsEmptyRect(r)) return;
+            if (r.IsEmpty()) return;
             float a = x + r.left, b = x + r.right;
             if (mirrored) std::swap(a, b);
             m_pDisplay->DrawLayerEffect(picture, this, m_nLayer, a, y + r.top, b, y + r.bottom, r.left, r.top, r.right,

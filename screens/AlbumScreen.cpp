@@ -288,9 +288,9 @@ void CAlbumScreen::OnLButtonDown(uint32_t, int x, int y) {
     if (m_nState != VIEW) return;
     bool onButton = false;
     if (m_bShowOverlay) {
-        const bool prev = PointInRect(m_pImageLayout->GetItemRect("前"), x, y);
-        const bool next = PointInRect(m_pImageLayout->GetItemRect("次"), x, y);
-        const bool back = PointInRect(m_pImageLayout->GetItemRect("戻る"), x, y);
+        const bool prev = m_pImageLayout->GetItemRect("前").Contains(x, y);
+        const bool next = m_pImageLayout->GetItemRect("次").Contains(x, y);
+        const bool back = m_pImageLayout->GetItemRect("戻る").Contains(x, y);
         onButton = prev || next || back;
         if (prev) {
             StepImage(-1);
@@ -390,7 +390,7 @@ void CAlbumScreen::Draw(int x, int y) {
         if (m_bShowOverlay) {
             m_pImageLayout->Draw("");
             for (const char* name : {"戻る", "前", "次"})
-                if (PointInRect(m_pImageLayout->GetItemRect(name), x, y)) m_pImageLayout->Draw(name);
+                if (m_pImageLayout->GetItemRect(name).Contains(x, y)) m_pImageLayout->Draw(name);
         }
     }
     // The dip through black between the two views, and the screen fades.

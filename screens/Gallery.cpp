@@ -37,8 +37,6 @@ std::string NumberedName(const char* format, int n) {
     return name;
 }
 
-bool PointInRect(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 void FillScreenBlack(CDisplay* display, int alpha) {
     if (alpha <= 0) return;
     display->FillColorRect(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}, static_cast<ARGB>(std::min(alpha, 255)) << 24);
@@ -133,7 +131,7 @@ void CGalleryScreen::DrawCursorPicture() {
 int CGalleryScreen::ThumbnailAt(int x, int y) const {
     int hit = -1;
     for (int i = 0; i < m_nThumbCount; ++i)
-        if (PointInRect(m_pLayout->GetItemRect(NumberedName("サムネイル%d", i)), x, y)) hit = i;
+        if (m_pLayout->GetItemRect(NumberedName("サムネイル%d", i)).Contains(x, y)) hit = i;
     return hit;
 }
 
@@ -147,11 +145,11 @@ bool CGalleryScreen::HoverThumbnails(int x, int y, bool bSound) {
 }
 
 bool CGalleryScreen::InItem(const char* name, int x, int y) const {
-    return PointInRect(m_pLayout->GetItemRect(name), x, y);
+    return m_pLayout->GetItemRect(name).Contains(x, y);
 }
 
 bool CGalleryScreen::InCursorThumbnail(int x, int y) const {
-    return PointInRect(m_pLayout->GetItemRect(NumberedName("サムネイル%d", *m_pnCursor)), x, y);
+    return m_pLayout->GetItemRect(NumberedName("サムネイル%d", *m_pnCursor)).Contains(x, y);
 }
 
 void CGalleryScreen::ClickButtons(int x, int y, bool bSound) {
@@ -184,7 +182,7 @@ std::vector<int> CGalleryScreen::CategoriesAt(int x, int y) const {
         if (name.size() <= kCategoryBytes || name.compare(0, kCategoryBytes, kCategory) != 0) continue;
         const char c = name[kCategoryBytes];
         if (c < '0' || c > '9') continue;
-        if (PointInRect(item.m_rcPos, x, y)) hits.push_back(num::Atoi(std::string_view(name).substr(kCategoryBytes)));
+        if (item.m_rcPos.Contains(x, y)) hits.push_back(num::Atoi(std::string_view(name).substr(kCategoryBytes)));
     }
     return hits;
 }

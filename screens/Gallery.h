@@ -117,5 +117,3 @@ protected:
 void FillScreenBlack(CDisplay* display, int alpha);
 // A layout item name with a number ("サムネイル%d" of 2: "サムネイル2").
 std::string NumberedName(const char* format, int n);
-// Whether a point lies in a rectangle (right and bottom exclusive).
-bool PointInRect(const RECT& r, int x, int y);

@@ -200,9 +200,9 @@ void CIconSelectScreen::Step() {
             plat::Get().Cursor().GetPos(mx, my);
             const POINT from = TargetPanelOrigin(m_rcFrom), to = TargetPanelOrigin(m_rcTo);
             const RECT prev = m_pTargetLayout->GetItemRect("前"), next = m_pTargetLayout->GetItemRect("次");
-            if (screenkit::PtInRect(Offset(prev, from.x, from.y), mx, my))
+            if (Offset(prev, from.x, from.y).Contains(mx, my))
                 MoveCursorTo(Offset(prev, to.x, to.y));
-            else if (screenkit::PtInRect(Offset(next, from.x, from.y), mx, my))
+            else if (Offset(next, from.x, from.y).Contains(mx, my))
                 MoveCursorTo(Offset(next, to.x, to.y));
             else
                 MoveCursorTo(m_rcTo);
@@ -249,14 +249,12 @@ void CIconSelectScreen::OnMouseWheel(uint32_t, int steps, int, int) {
 
 void CIconSelectScreen::OnLButtonDown(uint32_t, int x, int y) {
     if (m_nMode == 1) {
-        if (screenkit::PtInRect(m_pSelectLayout->GetItemRect(Numbered("アイコン%d", m_nIcon)), x, y))
+        if (m_pSelectLayout->GetItemRect(Numbered("アイコン%d", m_nIcon)).Contains(x, y))
             m_nInputFlags |= INPUT_MOUSE | INPUT_DECIDE;
     } else if (m_nMode == 2) {
-        if (screenkit::PtInRect(PlacedRect(m_pTargetLayout.get(), "前"), x, y))
-            m_nInputFlags |= INPUT_MOUSE | INPUT_LEFT;
-        if (screenkit::PtInRect(PlacedRect(m_pTargetLayout.get(), "次"), x, y))
-            m_nInputFlags |= INPUT_MOUSE | INPUT_RIGHT;
-        if (screenkit::PtInRect(m_rcTarget, x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_DECIDE;
+        if (PlacedRect(m_pTargetLayout.get(), "前").Contains(x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_LEFT;
+        if (PlacedRect(m_pTargetLayout.get(), "次").Contains(x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_RIGHT;
+        if (m_rcTarget.Contains(x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_DECIDE;
     } else if (m_nMode == 4) {
         WordEntryLButtonDown(x, y);
     }
@@ -266,7 +264,7 @@ void CIconSelectScreen::OnMouseMove(uint32_t, int x, int y) {
     if (m_nMode == 1 && m_nGlideSteps == 0) {
         for (int i = 0; i < kIconEntries; ++i) {
             if (!IsPresent(i) || i == m_nIcon) continue;
-            if (!screenkit::PtInRect(m_pSelectLayout->GetItemRect(Numbered("アイコン%d", i)), x, y)) continue;
+            if (!m_pSelectLayout->GetItemRect(Numbered("アイコン%d", i)).Contains(x, y)) continue;
             m_pEngine->PlaySystemSE("ターゲットカーソルSE");
             m_nIcon = i;
             m_pEngine->MarkDirty(screenkit::WholeScreen());
@@ -321,7 +319,7 @@ void CIconSelectScreen::Draw(int mouseX, int mouseY) {
         const POINT origin = TargetPanelOrigin(r);
         m_pTargetLayout->SetPosition(origin.x, origin.y);
         m_pTargetLayout->Draw("");
-        if (m_nMode == 2 && screenkit::PtInRect(r, mouseX, mouseY)) {
+        if (m_nMode == 2 && r.Contains(mouseX, mouseY)) {
             Outline(e, Grow(r, -2), kYellow);
             Outline(e, Grow(r, -3), kYellow);
         }
@@ -337,8 +335,7 @@ void CIconSelectScreen::Draw(int mouseX, int mouseY) {
         m_pTargetLayout->Draw("アイコン", 1.0f, g_IconTable[m_nIcon].m_nKind);
         if (m_nMode == 2 && m_nTargetCount > 1) {
             for (const char* button : {"前", "次"})
-                if (screenkit::PtInRect(PlacedRect(m_pTargetLayout.get(), button), mouseX, mouseY))
-                    m_pTargetLayout->Draw(button);
+                if (PlacedRect(m_pTargetLayout.get(), button).Contains(mouseX, mouseY)) m_pTargetLayout->Draw(button);
         }
     }
     if (m_nMode == 4) DrawWordEntry(mouseX, mouseY);

@@ -35,8 +35,6 @@ constexpr uint32_t kRepeatFlag = 0x4000;
 
 int Sign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 // A date cell: "Y/M/D" or "M/D" (the year then is now's); all -1 without a
 // "/".  Each piece is read as atoi reads it.
 void ParseDate(std::string_view cell, int nowYear, int& year, int& month, int& day) {
@@ -286,7 +284,7 @@ int CMapScreen::Update(int ticks, int mouseX, int mouseY) {
         // The last item under the mouse; one without an event is no place.
         m_nSelected = -1;
         for (int i = 0; i < m_pLayout->GetItemCount(); ++i)
-            if (Contains(m_pLayout->GetItemRect(i), mouseX, mouseY)) m_nSelected = i;
+            if (m_pLayout->GetItemRect(i).Contains(mouseX, mouseY)) m_nSelected = i;
         if (m_nSelected >= 0 && m_pPlaces[static_cast<size_t>(m_nSelected)].m_strScript.empty()) m_nSelected = -1;
         return 1;
     }
@@ -308,11 +306,11 @@ int CMapScreen::Update(int ticks, int mouseX, int mouseY) {
 }
 
 void CMapScreen::OnLButtonDown(uint32_t, int x, int y) {
-    if (Contains(m_pLayout->GetItemRect(kQuickSaveItem), x, y)) {
+    if (m_pLayout->GetItemRect(kQuickSaveItem).Contains(x, y)) {
         m_pEngine->ExecuteSystemCommand(4);
         return;
     }
-    if (Contains(m_pLayout->GetItemRect(kQuickLoadItem), x, y)) {
+    if (m_pLayout->GetItemRect(kQuickLoadItem).Contains(x, y)) {
         m_pEngine->ExecuteSystemCommand(3);
         return;
     }
@@ -380,7 +378,7 @@ void CMapScreen::Draw(int mouseX, int mouseY) {
         m_pLayout->Draw(kMessageItem);
         if (m_nReveal >= static_cast<int>(m_strMessage.size())) {
             RECT r = m_pLayout->GetItemRect(kCursorItem);
-            if (r.right <= r.left || r.bottom <= r.top) r = m_pLayout->GetItemRect(kTextItem);
+            if (r.IsEmpty()) r = m_pLayout->GetItemRect(kTextItem);
             const SIZE icon = e.GetWaitIconSize();
             e.DrawWaitIcon(r.right - icon.cx, r.bottom - icon.cy);
         }
@@ -390,7 +388,7 @@ void CMapScreen::Draw(int mouseX, int mouseY) {
         if (m_nSelected >= 0) DrawMessage(m_pPlaces[static_cast<size_t>(m_nSelected)].m_strMessage, -1);
     }
     for (const char* button : {kQuickSaveItem, kQuickLoadItem})
-        if (Contains(m_pLayout->GetItemRect(button), mouseX, mouseY)) m_pLayout->Draw(button);
+        if (m_pLayout->GetItemRect(button).Contains(mouseX, mouseY)) m_pLayout->Draw(button);
     if (m_nState == STATE_FADE_IN || m_nState == STATE_FADE_OUT) {
         const int g = std::max(g_nFadeFrames, 1);
         const int t = m_nState == STATE_FADE_IN ? g - m_nTicks : m_nTicks;

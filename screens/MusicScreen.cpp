@@ -130,7 +130,7 @@ void CMusicScreen::OnMouseMove(uint32_t, int x, int y) {
     }
     RECT rows = g.rc;
     rows.right = g.rowsRight;
-    if (PointInRect(rows, x, y) && y < g.bottom) {
+    if (rows.Contains(x, y) && y < g.bottom) {
         const int r = (y - g.rc.top) / g.h + m_nTopRow;
         if (r < n) {
             if (r != m_nCursor) MarkScreenDirty();
@@ -187,7 +187,7 @@ void CMusicScreen::OnLButtonDown(uint32_t, int x, int y) {
     if (InCursorThumbnail(x, y)) Play();
     // 8. The track list.
     const LIST_GEOMETRY g = Geometry();
-    if (g.rc.right <= g.rc.left || g.rc.bottom <= g.rc.top) return;
+    if (g.rc.IsEmpty()) return;
     const int n = EntryCount();
     if (g.column && x >= g.rc.right - g.h && x < g.rc.right && y >= g.rc.top && y < g.bottom) {
         const int last = std::max(n - g.v, 0);
@@ -209,7 +209,7 @@ void CMusicScreen::OnLButtonDown(uint32_t, int x, int y) {
     }
     const RECT cursorRow{g.rc.left, g.rc.top + (m_nCursor - m_nTopRow) * g.h, g.rc.right,
                          g.rc.top + (m_nCursor - m_nTopRow + 1) * g.h};
-    if (PointInRect(cursorRow, x, y)) Play();
+    if (cursorRow.Contains(x, y)) Play();
 }
 
 void CMusicScreen::OnLButtonUp(uint32_t, int, int) {

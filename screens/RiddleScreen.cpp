@@ -97,12 +97,12 @@ void CRiddleScreen::OnMouseMove(uint32_t, int x, int y) {
     const int oldCol = m_nCol, oldRow = m_nRow;
     m_nCol = m_nRow = -1;
     const RECT grid = m_pLayout->GetItemRect("文字");
-    if (screenkit::PtInRect(grid, x, y)) {
+    if (grid.Contains(x, y)) {
         m_nCol = (x - grid.left) * kColumns / grid.Width();
         m_nRow = (y - grid.top) * kRows / grid.Height();
     }
     for (int k = 0; k < kButtons; ++k) {
-        if (screenkit::PtInRect(m_pLayout->GetItemRect(RIDDLE_BUTTONS[k]), x, y)) {
+        if (m_pLayout->GetItemRect(RIDDLE_BUTTONS[k]).Contains(x, y)) {
             m_nRow = kButtonRow;
             m_nCol = 4 * k + 1;
         }
@@ -112,8 +112,8 @@ void CRiddleScreen::OnMouseMove(uint32_t, int x, int y) {
 }
 
 void CRiddleScreen::OnLButtonDown(uint32_t, int x, int y) {
-    bool hit = screenkit::PtInRect(m_pLayout->GetItemRect("文字"), x, y);
-    for (const char* button : RIDDLE_BUTTONS) hit = hit || screenkit::PtInRect(m_pLayout->GetItemRect(button), x, y);
+    bool hit = m_pLayout->GetItemRect("文字").Contains(x, y);
+    for (const char* button : RIDDLE_BUTTONS) hit = hit || m_pLayout->GetItemRect(button).Contains(x, y);
     if (hit) m_nInputFlags |= kDecide;
 }
 

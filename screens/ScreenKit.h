@@ -10,8 +10,6 @@
 
 namespace screenkit {
 
-inline bool PtInRect(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
 inline RECT WholeScreen() { return RECT{0, 0, g_nScreenWidth, g_nScreenHeight}; }
 
 // The screens name their files from the game folder; the script's own base

@@ -161,12 +161,12 @@ int CTimerSelectScreen::OnKeyDown(uint32_t key, uint32_t, uint32_t) {
 
 void CTimerSelectScreen::OnLButtonDown(uint32_t, int x, int y) {
     if (!m_pStage) return;
-    if (screenkit::PtInRect(m_pLayout->GetItemRect(OptionItem(m_nCursor)), x, y)) OnKeyDown(plat::VK_RETURN, 0, 0);
+    if (m_pLayout->GetItemRect(OptionItem(m_nCursor)).Contains(x, y)) OnKeyDown(plat::VK_RETURN, 0, 0);
 }
 
 void CTimerSelectScreen::OnMouseMove(uint32_t, int x, int y) {
     for (int i = 0; i < OptionCount(); ++i) {
-        if (!screenkit::PtInRect(m_pLayout->GetItemRect(OptionItem(i)), x, y)) continue;
+        if (!m_pLayout->GetItemRect(OptionItem(i)).Contains(x, y)) continue;
         MarkOption(i);
         MarkOption(m_nCursor);
         m_nCursor = i;

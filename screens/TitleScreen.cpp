@@ -251,13 +251,13 @@ void CTitleScreen::OnMouseMove(uint32_t, int x, int y) {
     CSceneLayout* layout = CurrentLayout();
     int hit = -1;
     for (int i = 0; i < kTitleItemCount && hit < 0; ++i)
-        if (PointInRect(layout->GetItemRect(TITLE_ITEMS[i]), x, y)) hit = i;
+        if (layout->GetItemRect(TITLE_ITEMS[i]).Contains(x, y)) hit = i;
     Select(hit);
 }
 
 void CTitleScreen::OnLButtonDown(uint32_t, int x, int y) {
     if (m_nState != 1 || g_nTitleItem < 0 || g_nTitleItem >= kTitleItemCount) return;
-    if (PointInRect(CurrentLayout()->GetItemRect(TITLE_ITEMS[g_nTitleItem]), x, y)) Decide();
+    if (CurrentLayout()->GetItemRect(TITLE_ITEMS[g_nTitleItem]).Contains(x, y)) Decide();
 }
 
 int CTitleScreen::OnKeyDown(uint32_t key, uint32_t, uint32_t flags) {

@@ -79,7 +79,7 @@ void PushFront(std::vector<std::string>& list, const std::string& word, size_t c
 
 RECT Placed(const CSceneLayout* layout, const char* name) { return CIconSelectScreen::PlacedRect(layout, name); }
 bool Hit(const CSceneLayout* layout, const char* name, int x, int y) {
-    return layout && screenkit::PtInRect(Placed(layout, name), x, y);
+    return layout && Placed(layout, name).Contains(x, y);
 }
 bool Shown(uint32_t bit) { return (static_cast<uint32_t>(g_nWordPanelFlags) & bit) != 0; }
 
@@ -523,7 +523,7 @@ void CIconSelectScreen::DrawWordEntry(int mouseX, int mouseY) {
         const RECT r = Placed(kana, "文字");
         const int cursor = kana->FindItem("カーソル");
         CImageBuffer* image = cursor >= 0 ? kana->GetItemImage(cursor) : nullptr;
-        if (image && screenkit::PtInRect(r, mouseX, mouseY)) {
+        if (image && r.Contains(mouseX, mouseY)) {
             const int column = (mouseX - r.left) * kGridColumns / r.Width();
             const int row = (mouseY - r.top) * kGridRows / r.Height();
             const CSceneItem& item = kana->GetItem(cursor);
