@@ -6,10 +6,10 @@
 // other type is shown as "‥‥‥" until it is selected and decided.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 #include "media/GlyphFont.h"
@@ -23,12 +23,6 @@ constexpr ARGB kTrack = 0x80C0C0C0u, kThumb = 0xFFC0C0C0u, kArrow = 0xFFFFFFFFu;
 constexpr ARGB kCursorStrong = 0x800000FFu, kCursorWeak = 0x400000FFu;
 constexpr int kArrowGlyph = 12;  // the arrows are placed for a 12-pixel glyph whatever the font size
 
-std::string Format(const char* format, int n) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, n);
-    return buffer;
-}
-
 void WholeScreenDirty(CEngine& e) { e.MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
 
 int PageCount(const CEngine& e) { return static_cast<int>(e.m_backlog.size()); }
@@ -36,7 +30,7 @@ int PageCount(const CEngine& e) { return static_cast<int>(e.m_backlog.size()); }
 const CLogPage& Page(const CEngine& e, int index) { return *std::next(e.m_backlog.begin(), index); }
 
 RECT LogItem(const CEngine& e, const char* format, int row) {
-    return e.m_pLogLayout ? e.m_pLogLayout->GetItemRect(Format(format, row)) : RECT{};
+    return e.m_pLogLayout ? e.m_pLogLayout->GetItemRect(num::FormatInt(format, row)) : RECT{};
 }
 
 // The scroll bar over "スクロール": w the arrow boxes' height (the item's
@@ -91,7 +85,7 @@ void CEngine::DrawLogScreen(int mouseX, int mouseY) {
         for (int i = 0; i < m_nLogRows && page != m_backlog.end(); ++i, ++page) {
             const int p = m_nLogTop + i;
             if (p == m_nLogCursor && m_nLogRows > 1) {
-                const std::string item = Format("ログ%d", i);
+                const std::string item = num::FormatInt("ログ%d", i);
                 const int index = layout->FindItem(item);
                 if (layout->GetItemImage(index)) {
                     layout->Draw(item.c_str(), 1.0f);
@@ -110,7 +104,7 @@ void CEngine::DrawLogScreen(int mouseX, int mouseY) {
                 else if (font)
                     font->DrawString(text.left, text.top, "‥‥‥", m_crText);
             }
-            if (!page->m_strVoice.empty()) layout->Draw(Format("ボイス%d", i).c_str(), 1.0f);
+            if (!page->m_strVoice.empty()) layout->Draw(num::FormatInt("ボイス%d", i).c_str(), 1.0f);
         }
     }
 
