@@ -9,6 +9,7 @@
 #include "base/Number.h"
 #include "media/GlyphFont.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ RECT CIconSelectScreen::PlacedRect(const CSceneLayout* layout, const char* name)
 }
 
 POINT CIconSelectScreen::TargetPanelOrigin(const RECT& r) const {
-    const RECT area = m_pTargetLayout ? m_pTargetLayout->GetItemRect("領域") : RECT{};
+    const RECT area = ui::ItemRect(m_pTargetLayout.get(), "領域");
     return POINT{r.right - area.right, r.top - area.top};
 }
 

@@ -20,6 +20,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
 #include "ui/Dialogs.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ public:
     int FirstOfPage(int slot) const { return slot - slot % m_perPage; }
     bool Exists(int slot) const { return slot >= 0 && slot < m_count; }
 
-    RECT Rect(const char* name) const { return m_layout ? m_layout->GetItemRect(name) : RECT{}; }
+    RECT Rect(const char* name) const { return ui::ItemRect(m_layout, name); }
     RECT Rect(const std::string& name) const { return Rect(name.c_str()); }
     bool Has(const std::string& name) const { return m_layout && m_layout->FindItem(name) >= 0; }
     bool IsListForm() const { return !Rect(kListArea).IsEmpty(); }
@@ -76,13 +77,11 @@ private:
     int m_perPage;
 };
 
-void WholeScreenDirty(CEngine& e) { e.MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
-
 // The cursor moves to slot: its thumbnail is read and the screen redrawn.
 void SelectSlot(CEngine& e, int slot) {
     e.m_nSlotCursor = slot;
     e.LoadSlotThumbnail();
-    WholeScreenDirty(e);
+    ui::WholeScreenDirty(e);
 }
 
 }  // namespace
@@ -271,7 +270,7 @@ void CEngine::SaveLoadScreenLButtonDown(uint32_t, int x, int y) {
         LoadSlotThumbnail();
         PlaySystemSE("ページSE");
     }
-    WholeScreenDirty(*this);
+    ui::WholeScreenDirty(*this);
 }
 
 bool CEngine::SaveLoadScreenKeyDown(uint32_t key, uint32_t flags) {
@@ -303,7 +302,7 @@ bool CEngine::SaveLoadScreenKeyDown(uint32_t key, uint32_t flags) {
         Decide();
         ended = true;
     }
-    WholeScreenDirty(*this);
+    ui::WholeScreenDirty(*this);
     return ended;
 }
 
