@@ -54,16 +54,14 @@ void MakeLayerArrays(CEngine& engine) {
     engine.CreateLayerArrays();
 }
 
-std::vector<uint32_t> Solid(int w, int h, uint32_t c) { return std::vector<uint32_t>(static_cast<size_t>(w) * h, c); }
-
 class Layers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fakes.Create(engine, kW, kH));
         MakeLayerArrays(engine);
-        folder.Write("a.png", testsupport::BuildPngRgba(kW, kH, Solid(kW, kH, kA)));
-        folder.Write("b.png", testsupport::BuildPngRgba(kW, kH, Solid(kW, kH, kB)));
-        folder.Write("dot.png", testsupport::BuildPngRgba(2, 2, Solid(2, 2, 0xFFFFFFFF)));
+        folder.Write("a.png", testsupport::SolidPng(kW, kH, kA));
+        folder.Write("b.png", testsupport::SolidPng(kW, kH, kB));
+        folder.Write("dot.png", testsupport::SolidPng(2, 2, 0xFFFFFFFF));
         // Brightness = column x 17, the same on every row.
         std::vector<uint32_t> rule;
         for (int y = 0; y < kH; ++y)
@@ -72,7 +70,7 @@ protected:
                 rule.push_back(0xFF000000u | v << 16 | v << 8 | v);
             }
         folder.Write("rule.png", testsupport::BuildPngRgba(kW, kH, rule));
-        folder.Write("halfrule.png", testsupport::BuildPngRgba(8, 8, Solid(8, 8, 0xFF000000)));
+        folder.Write("halfrule.png", testsupport::SolidPng(8, 8, 0xFF000000));
     }
 
     // Clears the back buffer to black and draws the passes under the window.
