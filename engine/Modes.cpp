@@ -14,6 +14,7 @@
 #include "media/Animation.h"
 #include "media/SceneLayout.h"
 #include "scene/Effects.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ constexpr int kConfigAtsp = 7;  // frames of the auto-mode pause
 
 constexpr int kVoiceChannel = 3;
 
-// A layout may be missing (a choice without a layout, a closed system screen).
-RECT ItemRect(const CSceneLayout* layout, const char* name) { return layout ? layout->GetItemRect(name) : RECT{}; }
 void MarkLayoutDirty(CSceneLayout* layout, const char* name) {
     if (layout) layout->MarkDirty(name);
 }
@@ -293,14 +292,14 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
 
     // 1. A quick button redraws when the mouse enters or leaves it.
     for (const QUICK_COMMAND& row : QUICK_COMMANDS) {
-        const RECT r = ItemRect(m_pWindowLayout.get(), row.pszItem);
+        const RECT r = ui::ItemRect(m_pWindowLayout.get(), row.pszItem);
         if (r.Contains(m_ptLastMouse.x, m_ptLastMouse.y) || r.Contains(mouseX, mouseY)) MarkDirty(r);
     }
 
     // 2. The wait icon's corner of the text area, every frame.
     if (m_nSystemScreen == 0) {
-        RECT r = ItemRect(m_pWindowLayout.get(), "カーソル");
-        if (r.IsEmpty()) r = ItemRect(m_pWindowLayout.get(), "テキスト");
+        RECT r = ui::ItemRect(m_pWindowLayout.get(), "カーソル");
+        if (r.IsEmpty()) r = ui::ItemRect(m_pWindowLayout.get(), "テキスト");
         const SIZE icon = GetWaitIconSize();
         MarkDirty(RECT{r.right - icon.cx, r.bottom - icon.cy, r.right, r.bottom});
     }

@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "scene/PageLines.h"
 #include "script/ScriptData.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int CEngine::RunColor(int colour) {
     return static_cast<int>(0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu));
 }
 
-RECT CEngine::GetTextArea() const { return m_pWindowLayout ? m_pWindowLayout->GetItemRect(kTextAreaItem) : RECT{}; }
+RECT CEngine::GetTextArea() const { return ui::ItemRect(m_pWindowLayout.get(), kTextAreaItem); }
 
 bool CEngine::StartsWithAnyChar(std::string_view set, std::string_view text) {
     size_t i = 0;

@@ -18,6 +18,7 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "scene/PageLines.h"
+#include "ui/TextRows.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ void CEngine::DrawChoices() {
     CGlyphFont* font = m_pFonts[kFont100].get();
     const RECT area = layout->GetItemRect(kChoiceArea);
     const int ox = layout->GetOriginX(), oy = layout->GetOriginY();
-    int64_t y = (int64_t(area.top) + area.bottom - static_cast<int64_t>(m_choices.size()) * m_nLinePitch) / 2;
+    int64_t y = ui::CentredRowsTop(area, static_cast<int>(m_choices.size()), m_nLinePitch);
     int h = 0;
     for (const CChoiceItem& choice : m_choices) {
         const ARGB colour = IsRead(choice.m_nValue - 1) ? m_crReadChoice : m_crText;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "media/Animation.h"
 #include "media/Paths.h"
@@ -355,20 +356,20 @@ void CAlbumScreen::Draw(int x, int y) {
     const int H = Half();
     if (m_nViewFade < H) {
         m_pLayout->Draw("");
-        m_pLayout->Draw(NumberedName("カテゴリ画像%d", m_nCategory).c_str());
+        m_pLayout->Draw(num::FormatInt("カテゴリ画像%d", m_nCategory).c_str());
         for (int i = 0; i < m_nThumbCount; ++i) {
             DrawThumbnail(i);
             const long long e = static_cast<long long>(m_nPage) * m_nThumbCount + i;
             if (e < 0 || e >= EntryCount()) continue;
             // Both counts over every variant cell, whatever "アルバム差分判定" says.
             const int row = EntryRow(static_cast<int>(e));
-            m_pLayout->Draw(NumberedName("差分枚数%d", i).c_str(), 1.0f, VariantCount(row));
-            m_pLayout->Draw(NumberedName("差分達成%d", i).c_str(), 1.0f, SeenVariantCount(row));
+            m_pLayout->Draw(num::FormatInt("差分枚数%d", i).c_str(), 1.0f, VariantCount(row));
+            m_pLayout->Draw(num::FormatInt("差分達成%d", i).c_str(), 1.0f, SeenVariantCount(row));
         }
         DrawCursorPicture();
         DrawButtons(x, y);
         DrawPageItems();
-        m_pLayout->Draw(NumberedName("カテゴリ%d", m_nCategory).c_str());
+        m_pLayout->Draw(num::FormatInt("カテゴリ%d", m_nCategory).c_str());
         DrawRate();
     } else {
         const int count = std::clamp(m_nFadeCount, 0, F);

@@ -1,8 +1,8 @@
 #include "screens/FlashbackScreen.h"
 
-#include <cstdio>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
@@ -150,12 +150,12 @@ int CFlashbackScreen::OnCancel() {
 
 void CFlashbackScreen::Draw(int x, int y) {
     m_pLayout->Draw("");
-    m_pLayout->Draw(NumberedName("カテゴリ画像%d", g_nFlashbackCategory).c_str());
+    m_pLayout->Draw(num::FormatInt("カテゴリ画像%d", g_nFlashbackCategory).c_str());
     DrawThumbnails();
     DrawCursorPicture();
     DrawButtons(x, y);
     DrawPageItems();
-    m_pLayout->Draw(NumberedName("カテゴリ%d", g_nFlashbackCategory).c_str());
+    m_pLayout->Draw(num::FormatInt("カテゴリ%d", g_nFlashbackCategory).c_str());
     DrawRate();
     if (m_nState == FADE_IN)
         DrawFade(true);

@@ -1,7 +1,6 @@
 #include "screens/Gallery.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -31,12 +30,6 @@ std::string FirstExisting(const char* const* names, int count) {
 
 }  // namespace
 
-std::string NumberedName(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 void FillScreenBlack(CDisplay* display, int alpha) {
     if (alpha <= 0) return;
     display->FillColorRect(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}, static_cast<ARGB>(std::min(alpha, 255)) << 24);
@@ -50,7 +43,7 @@ CGalleryScreen::CGalleryScreen(CEngine* engine, int list, const GALLERY_FILES& f
     const char* cursorNames[2] = {files.cursorPng, files.cursorTm2};
     m_pCursorImage = std::make_unique<CImageBuffer>(engine, FirstExisting(cursorNames, 2), 1.0f);
     // The positions are "サムネイル0", "サムネイル1", ... up to the first missing number.
-    while (m_pLayout->FindItem(NumberedName("サムネイル%d", m_nThumbCount)) >= 0) ++m_nThumbCount;
+    while (m_pLayout->FindItem(num::FormatInt("サムネイル%d", m_nThumbCount)) >= 0) ++m_nThumbCount;
     if (m_nThumbCount == 0 && !bNoThumbsAllowed) m_nThumbCount = 1;
     m_ppThumbs.resize(static_cast<size_t>(m_nThumbCount));
     m_nState = m_nFadeCount = 0;
@@ -112,7 +105,7 @@ void CGalleryScreen::DrawThumbnail(int i) {
     const long long e = static_cast<long long>(*m_pnPage) * m_nThumbCount + i;
     if (e >= 0 && e < EntryCount() && EntryFlags(static_cast<int>(e)) == 0) return;  // locked: hidden
     CImageBuffer* thumb = m_ppThumbs[static_cast<size_t>(i)].get();
-    const RECT r = m_pLayout->GetItemRect(NumberedName("サムネイル%d", i));
+    const RECT r = m_pLayout->GetItemRect(num::FormatInt("サムネイル%d", i));
     if (thumb) thumb->Blit(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, kWhite);
 }
 
@@ -121,7 +114,7 @@ void CGalleryScreen::DrawThumbnails() {
 }
 
 void CGalleryScreen::DrawCursorPicture() {
-    const RECT r = m_pLayout->GetItemRect(NumberedName("サムネイル%d", *m_pnCursor));
+    const RECT r = m_pLayout->GetItemRect(num::FormatInt("サムネイル%d", *m_pnCursor));
     if (m_pCursorImage && m_pCursorImage->HasPixels())
         m_pCursorImage->Blit(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, kWhite);
     else if (r.right > r.left && r.bottom > r.top)
@@ -131,7 +124,7 @@ void CGalleryScreen::DrawCursorPicture() {
 int CGalleryScreen::ThumbnailAt(int x, int y) const {
     int hit = -1;
     for (int i = 0; i < m_nThumbCount; ++i)
-        if (m_pLayout->GetItemRect(NumberedName("サムネイル%d", i)).Contains(x, y)) hit = i;
+        if (m_pLayout->GetItemRect(num::FormatInt("サムネイル%d", i)).Contains(x, y)) hit = i;
     return hit;
 }
 
@@ -149,7 +142,7 @@ bool CGalleryScreen::InItem(const char* name, int x, int y) const {
 }
 
 bool CGalleryScreen::InCursorThumbnail(int x, int y) const {
-    return m_pLayout->GetItemRect(NumberedName("サムネイル%d", *m_pnCursor)).Contains(x, y);
+    return m_pLayout->GetItemRect(num::FormatInt("サムネイル%d", *m_pnCursor)).Contains(x, y);
 }
 
 void CGalleryScreen::ClickButtons(int x, int y, bool bSound) {
@@ -166,7 +159,7 @@ void CGalleryScreen::ClickButtons(int x, int y, bool bSound) {
 
 void CGalleryScreen::ClickPageItems(int x, int y, bool bSound, bool bReloadCurrent) {
     for (int i = 0; i < m_nPageCount; ++i) {
-        if (!InItem(NumberedName("ページ%d", i).c_str(), x, y)) continue;
+        if (!InItem(num::FormatInt("ページ%d", i).c_str(), x, y)) continue;
         if (i == *m_pnPage && !bReloadCurrent) continue;
         LoadThumbnails(i);
         if (bSound) PlaySE("ページSE");
@@ -188,7 +181,7 @@ std::vector<int> CGalleryScreen::CategoriesAt(int x, int y) const {
 }
 
 bool CGalleryScreen::HasCategoryItem(int category) const {
-    return category >= 0 && m_pLayout->FindItem(NumberedName("カテゴリ%d", category)) >= 0;
+    return category >= 0 && m_pLayout->FindItem(num::FormatInt("カテゴリ%d", category)) >= 0;
 }
 
 void CGalleryScreen::DrawButtons(int x, int y) {
@@ -198,7 +191,7 @@ void CGalleryScreen::DrawButtons(int x, int y) {
 }
 
 void CGalleryScreen::DrawPageItems() {
-    m_pLayout->Draw(NumberedName("ページ%d", *m_pnPage).c_str());
+    m_pLayout->Draw(num::FormatInt("ページ%d", *m_pnPage).c_str());
     m_pLayout->Draw("ページ", 1.0f, *m_pnPage);
 }
 

@@ -115,5 +115,3 @@ protected:
 
 // Black over the whole screen at alpha 0-255 (nothing at 0).
 void FillScreenBlack(CDisplay* display, int alpha);
-// A layout item name with a number ("サムネイル%d" of 2: "サムネイル2").
-std::string NumberedName(const char* format, int n);

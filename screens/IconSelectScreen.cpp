@@ -6,19 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Number.h"
 #include "media/GlyphFont.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
 constexpr int kFont50 = 0, kFont75 = 1;
 constexpr ARGB kDim = 0x3F000000, kWhite = 0xFFFFFFFF, kYellow = 0xFFFFFF00;
-
-std::string Numbered(const char* format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 RECT Grow(const RECT& r, int d) { return RECT{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 RECT Offset(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
@@ -84,7 +80,7 @@ RECT CIconSelectScreen::PlacedRect(const CSceneLayout* layout, const char* name)
 }
 
 POINT CIconSelectScreen::TargetPanelOrigin(const RECT& r) const {
-    const RECT area = m_pTargetLayout ? m_pTargetLayout->GetItemRect("領域") : RECT{};
+    const RECT area = ui::ItemRect(m_pTargetLayout.get(), "領域");
     return POINT{r.right - area.right, r.top - area.top};
 }
 
@@ -101,7 +97,7 @@ void CIconSelectScreen::SetMode(int n) {
     m_nTicks = 0;
     m_pEngine->MarkDirty(screenkit::WholeScreen());
     if (n >= 2 && n <= 4) g_bIconSelectBusy = true;
-    if (n == 1 && m_pSelectLayout) MoveCursorTo(m_pSelectLayout->GetItemRect(Numbered("選択%d", m_nIcon)));
+    if (n == 1 && m_pSelectLayout) MoveCursorTo(m_pSelectLayout->GetItemRect(num::FormatInt("選択%d", m_nIcon)));
     if (n == 4) StartWordEntry();
 }
 
@@ -144,7 +140,7 @@ void CIconSelectScreen::Step() {
             } while (!IsPresent(m_nIcon) && m_nIcon != start);
             e.PlaySystemSE("ターゲットカーソルSE");
             e.MarkDirty(screenkit::WholeScreen());
-            MoveCursorTo(m_pSelectLayout->GetItemRect(Numbered("選択%d", m_nIcon)));
+            MoveCursorTo(m_pSelectLayout->GetItemRect(num::FormatInt("選択%d", m_nIcon)));
         } else if ((in & INPUT_DECIDE) && IsPresent(m_nIcon)) {
             const ICON_ENTRY& entry = g_IconTable[m_nIcon];
             if ((entry.m_dwMask & ~kIconEntryPresent) == 0) {
@@ -157,7 +153,7 @@ void CIconSelectScreen::Step() {
             if (m_nTarget < 0 || m_nTarget >= kIconTargets) m_nTarget = 0;
             m_nTargetCount = std::popcount(entry.m_dwMask & 0xFFu);
             if (!HasTarget(m_nIcon, m_nTarget)) m_nTarget = 0;
-            m_rcFrom = m_rcTarget = m_pSelectLayout->GetItemRect(Numbered("選択%d", m_nIcon));
+            m_rcFrom = m_rcTarget = m_pSelectLayout->GetItemRect(num::FormatInt("選択%d", m_nIcon));
             m_rcTo = entry.m_rcTargets[m_nTarget];
             SetMode(3);
             e.PlaySystemSE("決定SE");
@@ -249,7 +245,7 @@ void CIconSelectScreen::OnMouseWheel(uint32_t, int steps, int, int) {
 
 void CIconSelectScreen::OnLButtonDown(uint32_t, int x, int y) {
     if (m_nMode == 1) {
-        if (m_pSelectLayout->GetItemRect(Numbered("アイコン%d", m_nIcon)).Contains(x, y))
+        if (m_pSelectLayout->GetItemRect(num::FormatInt("アイコン%d", m_nIcon)).Contains(x, y))
             m_nInputFlags |= INPUT_MOUSE | INPUT_DECIDE;
     } else if (m_nMode == 2) {
         if (PlacedRect(m_pTargetLayout.get(), "前").Contains(x, y)) m_nInputFlags |= INPUT_MOUSE | INPUT_LEFT;
@@ -264,7 +260,7 @@ void CIconSelectScreen::OnMouseMove(uint32_t, int x, int y) {
     if (m_nMode == 1 && m_nGlideSteps == 0) {
         for (int i = 0; i < kIconEntries; ++i) {
             if (!IsPresent(i) || i == m_nIcon) continue;
-            if (!m_pSelectLayout->GetItemRect(Numbered("アイコン%d", i)).Contains(x, y)) continue;
+            if (!m_pSelectLayout->GetItemRect(num::FormatInt("アイコン%d", i)).Contains(x, y)) continue;
             m_pEngine->PlaySystemSE("ターゲットカーソルSE");
             m_nIcon = i;
             m_pEngine->MarkDirty(screenkit::WholeScreen());
@@ -299,8 +295,8 @@ void CIconSelectScreen::Draw(int mouseX, int mouseY) {
         m_pSelectLayout->Draw("");
         for (int i = 0; i < kIconEntries; ++i) {
             if (!IsPresent(i)) continue;
-            m_pSelectLayout->Draw(Numbered(i == m_nIcon ? "選択%d" : "非選択%d", i).c_str());
-            m_pSelectLayout->Draw(Numbered("アイコン%d", i).c_str(), 1.0f, g_IconTable[i].m_nKind);
+            m_pSelectLayout->Draw(num::FormatInt(i == m_nIcon ? "選択%d" : "非選択%d", i).c_str());
+            m_pSelectLayout->Draw(num::FormatInt("アイコン%d", i).c_str(), 1.0f, g_IconTable[i].m_nKind);
         }
     }
     const RECT& r = m_rcTarget;

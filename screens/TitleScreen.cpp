@@ -1,9 +1,9 @@
 #include "screens/TitleScreen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "base/Number.h"
 #include "base/Random.h"
 #include "engine/Engine.h"
 #include "media/ArcFileSystem.h"
@@ -87,7 +87,7 @@ int CLogoScreen::Update(int ticks, int, int) {
         m_nCount = std::min(m_nCount + ticks, kLogoTicks);
         return 1;
     }
-    if (m_pLayout->FindItem(NumberedName("ロゴ%d", m_nLogo + 1)) >= 0) {
+    if (m_pLayout->FindItem(num::FormatInt("ロゴ%d", m_nLogo + 1)) >= 0) {
         m_nCount = 0;
         ++m_nLogo;
         return 1;
@@ -107,7 +107,7 @@ int CLogoScreen::OnKeyDown(uint32_t, uint32_t, uint32_t) {
 void CLogoScreen::Draw(int, int) {
     const int F = g_nFadeFrames;
     m_pLayout->Draw("");
-    m_pLayout->Draw(NumberedName("ロゴ%d", m_nLogo).c_str());
+    m_pLayout->Draw(num::FormatInt("ロゴ%d", m_nLogo).c_str());
     if (m_nCount < F)
         FillScreenBlack(m_pEngine, (F - m_nCount) * 255 / F);
     else if (m_nCount > kLogoTicks - F)

@@ -3,11 +3,11 @@
 // earlier words (the history of decided words or the registered ones).
 // Deciding stores the word in g_strWordInput and adds it to the history.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "base/Number.h"
 #include "base/Sjis.h"
 #include "media/GlyphFont.h"
 #include "screens/IconSelectScreen.h"
@@ -64,12 +64,6 @@ int Find2(const char* table, int n, std::string_view ch) {
     return -1;
 }
 
-std::string Numbered(const char* format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 // The most recent first, no duplicates, at most cap.
 void PushFront(std::vector<std::string>& list, const std::string& word, size_t cap) {
     std::erase(list, word);
@@ -96,7 +90,7 @@ void CIconSelectScreen::BuildWordEntry() {
     m_pKanaPanel = std::make_unique<CSceneLayout>(m_pEngine, ResolvePath("system\\vd\\keyboard3.scn"));
     m_pFont = m_pEngine->m_pFonts[kFont75].get();
     m_nListRows = 0;
-    while (m_pListPanel->FindItem(Numbered("履歴カーソル%d", m_nListRows)) >= 0) ++m_nListRows;
+    while (m_pListPanel->FindItem(num::FormatInt("履歴カーソル%d", m_nListRows)) >= 0) ++m_nListRows;
     RebuildCandidates();
 }
 
@@ -373,7 +367,7 @@ void CIconSelectScreen::WordEntryMouseMove(int x, int y) {
     // 3. The hovered row.
     int cursor = -1;
     for (int r = 0; r < m_nListRows; ++r)
-        if (m_nListTop + r < count && Hit(m_pListPanel.get(), Numbered("履歴カーソル%d", r).c_str(), x, y))
+        if (m_nListTop + r < count && Hit(m_pListPanel.get(), num::FormatInt("履歴カーソル%d", r).c_str(), x, y))
             cursor = m_nListTop + r;
     cursor = std::min(cursor, count - 1);
     if (cursor != m_nListCursor) SetHistoryCursor(cursor);
@@ -422,7 +416,7 @@ void CIconSelectScreen::WordEntryLButtonDown(int x, int y) {
     const int count = static_cast<int>(m_astrCandidates.size());
     const int row = m_nListCursor - m_nListTop;
     if (m_nListCursor >= 0 && m_nListCursor < count && row >= 0 && row < m_nListRows &&
-        Hit(list, Numbered("履歴カーソル%d", row).c_str(), x, y)) {
+        Hit(list, num::FormatInt("履歴カーソル%d", row).c_str(), x, y)) {
         SetInputText(m_astrCandidates[static_cast<size_t>(m_nListCursor)]);
         e.PlaySystemSE("決定SE");
     }
@@ -509,7 +503,7 @@ void CIconSelectScreen::DrawWordEntry(int mouseX, int mouseY) {
             thumb->Blit(track.left, y, thumb->m_nOrigWidth, thumb->m_nOrigHeight, 0, 0, kWhite);
         }
         for (int r = 0; r < m_nListRows && m_nListTop + r < count; ++r) {
-            const std::string row = Numbered("履歴カーソル%d", r);
+            const std::string row = num::FormatInt("履歴カーソル%d", r);
             if (m_nListTop + r == m_nListCursor) list->Draw(row.c_str());
             const RECT rr = Placed(list, row.c_str());
             if (m_pFont)

@@ -15,6 +15,7 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/ScreenParts.h"
 #include "ui/TextRows.h"
 
 namespace {
@@ -29,14 +30,8 @@ bool IsRepeated(uint32_t flags) { return (flags & 0x4000) != 0; }
 
 bool IsDecideKey(uint32_t key) { return key == plat::VK_RETURN || key == plat::VK_SPACE; }
 
-void WholeScreenDirty(CEngine& e) { e.MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
-
 void MarkChoiceLayoutDirty(CEngine& e) {
     if (e.m_pChoiceLayout) e.m_pChoiceLayout->MarkDirty(nullptr);
-}
-
-RECT ItemRect(const CSceneLayout* layout, const std::string& name) {
-    return layout ? layout->GetItemRect(name) : RECT{};
 }
 
 std::string ChoiceFrameItem(int index) {
@@ -53,11 +48,11 @@ int ChoiceRowCount(const CEngine& e) { return static_cast<int>(e.m_choices.size(
 // The choice under the point, from the rows and the per-choice items (later
 // tests win); -1 none.
 int ChoiceAt(const CEngine& e, int x, int y) {
-    int hover = ui::CentredRowAt(ItemRect(e.m_pChoiceLayout, "選択肢"), ChoiceRowCount(e), e.m_nLinePitch, x, y);
+    int hover = ui::CentredRowAt(ui::ItemRect(e.m_pChoiceLayout, "選択肢"), ChoiceRowCount(e), e.m_nLinePitch, x, y);
     int i = 0;
     for (const CChoiceItem& choice : e.m_choices) {
-        if (ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(i)).Contains(x, y)) hover = i;
-        if (ItemRect(e.m_pChoiceLayout, ChoiceTextItem(choice)).Contains(x, y)) hover = i;
+        if (ui::ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(i)).Contains(x, y)) hover = i;
+        if (ui::ItemRect(e.m_pChoiceLayout, ChoiceTextItem(choice)).Contains(x, y)) hover = i;
         ++i;
     }
     return hover;
@@ -66,10 +61,10 @@ int ChoiceAt(const CEngine& e, int x, int y) {
 // Whether the point lies on one of the three areas of choice h.
 bool IsOnChoice(const CEngine& e, int h, int x, int y) {
     if (h < 0 || h >= static_cast<int>(e.m_choices.size())) return false;
-    const RECT rows = ItemRect(e.m_pChoiceLayout, "選択肢");
+    const RECT rows = ui::ItemRect(e.m_pChoiceLayout, "選択肢");
     if (ui::CentredRowAt(rows, ChoiceRowCount(e), e.m_nLinePitch, x, y) == h) return true;
-    if (ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(h)).Contains(x, y)) return true;
-    return ItemRect(e.m_pChoiceLayout, ChoiceTextItem(*std::next(e.m_choices.begin(), h))).Contains(x, y);
+    if (ui::ItemRect(e.m_pChoiceLayout, ChoiceFrameItem(h)).Contains(x, y)) return true;
+    return ui::ItemRect(e.m_pChoiceLayout, ChoiceTextItem(*std::next(e.m_choices.begin(), h))).Contains(x, y);
 }
 
 bool LayoutHasItemAt(const CSceneLayout* layout, int x, int y) {
@@ -83,7 +78,7 @@ bool LayoutHasItemAt(const CSceneLayout* layout, int x, int y) {
 void StopSkipping(CEngine& e, bool withSound) {
     e.m_bSkip = false;
     if (withSound) e.PlaySystemSE("スイッチSE");
-    WholeScreenDirty(e);
+    ui::WholeScreenDirty(e);
 }
 
 }  // namespace
@@ -155,7 +150,7 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
             e.m_pMeterLayout == e.m_pMeterLayouts[0].get() ? e.m_pMeterLayouts[1].get() : e.m_pMeterLayouts[0].get();
         if (other) {
             e.m_pMeterLayout = other;
-            WholeScreenDirty(e);
+            ui::WholeScreenDirty(e);
         }
         return;
     }
@@ -181,7 +176,7 @@ void GameLButtonDown(CEngine& e, uint32_t flags, int x, int y) {
     }
     // A click brings a hidden window back, and does nothing else.
     if (e.m_bWindowHidden) {
-        WholeScreenDirty(e);
+        ui::WholeScreenDirty(e);
         e.m_bWindowHidden = false;
         return;
     }

@@ -23,6 +23,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
 #include "ui/Dialogs.h"
+#include "ui/ScreenParts.h"
 
 const char* const CEngine::CONFIG_SELECT_ITEMS[kConfigCount] = {
     "ウィンドウ(選択)",
@@ -109,8 +110,6 @@ std::string PagePath(const char* folder, int page) {
         std::snprintf(path, sizeof path, "system\\%s\\bg%d.scn", folder, page);
     return path;
 }
-
-std::string PageItem(int k) { return "ページ" + std::to_string(k); }
 
 const char* Label(int row, int k) { return k >= 0 && k < 4 ? CONFIG_ITEMS[row].labels[k] : nullptr; }
 
@@ -201,7 +200,7 @@ void CEngine::DrawConfigScreen(int mouseX, int mouseY) {
     for (const char* name : {"戻る", "名前入力", "ボイス分類", "フォント", "初期化"})
         if (layout->GetItemRect(name).Contains(mouseX, mouseY)) layout->Draw(name);
     for (int k = 0; k < 10; ++k) {
-        const std::string page = PageItem(k);
+        const std::string page = ui::PageItem(k);
         if (layout->GetItemRect(page).Contains(mouseX, mouseY)) layout->Draw(page.c_str());
     }
 }
@@ -292,7 +291,7 @@ void CEngine::ConfigScreenLButtonDown(uint32_t, int x, int y) {
         }
     }
     for (int k = 0; k < 10 && m_pSystemLayout; ++k) {
-        if (m_pSystemLayout->GetItemRect(PageItem(k)).Contains(x, y)) {
+        if (m_pSystemLayout->GetItemRect(ui::PageItem(k)).Contains(x, y)) {
             LoadConfigPage("config", k);
             break;
         }

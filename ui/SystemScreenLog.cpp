@@ -6,15 +6,16 @@
 // other type is shown as "‥‥‥" until it is selected and decided.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -23,20 +24,12 @@ constexpr ARGB kTrack = 0x80C0C0C0u, kThumb = 0xFFC0C0C0u, kArrow = 0xFFFFFFFFu;
 constexpr ARGB kCursorStrong = 0x800000FFu, kCursorWeak = 0x400000FFu;
 constexpr int kArrowGlyph = 12;  // the arrows are placed for a 12-pixel glyph whatever the font size
 
-std::string Format(const char* format, int n) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, n);
-    return buffer;
-}
-
-void WholeScreenDirty(CEngine& e) { e.MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
-
 int PageCount(const CEngine& e) { return static_cast<int>(e.m_backlog.size()); }
 
 const CLogPage& Page(const CEngine& e, int index) { return *std::next(e.m_backlog.begin(), index); }
 
 RECT LogItem(const CEngine& e, const char* format, int row) {
-    return e.m_pLogLayout ? e.m_pLogLayout->GetItemRect(Format(format, row)) : RECT{};
+    return ui::ItemRect(e.m_pLogLayout.get(), num::FormatInt(format, row));
 }
 
 // The scroll bar over "スクロール": w the arrow boxes' height (the item's
@@ -48,7 +41,7 @@ struct ScrollBar {
     bool shown = false;  // the item exists and the backlog has more pages than rows
 
     explicit ScrollBar(const CEngine& e) {
-        if (e.m_pLogLayout) s = e.m_pLogLayout->GetItemRect("スクロール");
+        s = ui::ItemRect(e.m_pLogLayout.get(), "スクロール");
         w = s.Width();
         track = int64_t{s.Height()} - 2 * int64_t{w};
         shown = !s.IsEmpty() && PageCount(e) > e.m_nLogRows;
@@ -91,7 +84,7 @@ void CEngine::DrawLogScreen(int mouseX, int mouseY) {
         for (int i = 0; i < m_nLogRows && page != m_backlog.end(); ++i, ++page) {
             const int p = m_nLogTop + i;
             if (p == m_nLogCursor && m_nLogRows > 1) {
-                const std::string item = Format("ログ%d", i);
+                const std::string item = num::FormatInt("ログ%d", i);
                 const int index = layout->FindItem(item);
                 if (layout->GetItemImage(index)) {
                     layout->Draw(item.c_str(), 1.0f);
@@ -110,7 +103,7 @@ void CEngine::DrawLogScreen(int mouseX, int mouseY) {
                 else if (font)
                     font->DrawString(text.left, text.top, "‥‥‥", m_crText);
             }
-            if (!page->m_strVoice.empty()) layout->Draw(Format("ボイス%d", i).c_str(), 1.0f);
+            if (!page->m_strVoice.empty()) layout->Draw(num::FormatInt("ボイス%d", i).c_str(), 1.0f);
         }
     }
 
@@ -144,14 +137,14 @@ void CEngine::LogScreenMouseMove(uint32_t, int x, int y) {
         int64_t top = m_nLogDragTop + int64_t{n} * (int64_t{y} - m_ptLogDrag.y) / bar.track;
         if (top < 1) top = 0;
         if (top >= int64_t{n} - m_nLogRows) top = std::max(n - m_nLogRows, 0);
-        if (top != m_nLogTop) WholeScreenDirty(*this);
+        if (top != m_nLogTop) ui::WholeScreenDirty(*this);
         m_nLogTop = static_cast<int>(top);
         return;
     }
     const int rows = std::min(n - m_nLogTop, m_nLogRows);
     for (int i = 0; i < rows; ++i) {
         if (!LogItem(*this, "ログ%d", i).Contains(x, y) || m_nLogTop + i == m_nLogCursor) continue;
-        WholeScreenDirty(*this);
+        ui::WholeScreenDirty(*this);
         PlaySystemSE("カーソルSE");
         m_nLogCursor = m_nLogTop + i;
     }
@@ -180,7 +173,7 @@ void CEngine::LogScreenLButtonDown(uint32_t, int x, int y) {
         } else {
             m_nLogTop = std::min(m_nLogTop + 1, last);
         }
-        WholeScreenDirty(*this);
+        ui::WholeScreenDirty(*this);
     }
     // "戻る" closes the log.
     if (m_pLogLayout && m_pLogLayout->GetItemRect("戻る").Contains(x, y)) Cancel();
@@ -225,7 +218,7 @@ bool CEngine::LogScreenKeyDown(uint32_t key, uint32_t flags) {
     }
     default: return false;
     }
-    WholeScreenDirty(*this);
+    ui::WholeScreenDirty(*this);
     PlaySystemSE("カーソルSE");
     return false;
 }
@@ -241,7 +234,7 @@ void CEngine::LogMouseWheel(int steps, int, int) {
     if (n <= m_nLogRows) return;
     const int old = m_nLogTop;
     m_nLogTop = static_cast<int>(std::clamp<int64_t>(int64_t{old} + steps, 0, n - m_nLogRows));
-    WholeScreenDirty(*this);
+    ui::WholeScreenDirty(*this);
     if (m_nLogCursor < old || m_nLogCursor >= old + m_nLogRows || m_nLogTop == old) return;
     m_nLogCursor = static_cast<int>(std::clamp<int64_t>(int64_t{m_nLogCursor} + steps, 0, n - 1));
     const int type = Page(*this, m_nLogCursor).m_nWindowType;

@@ -11,6 +11,7 @@
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/ScreenParts.h"
 #include "ui/TextRows.h"
 
 // Both forms and the decide read this one table: the text-row form's rows
@@ -47,7 +48,7 @@ const ItemNames kItemNames;
 constexpr int kFont100 = 2;
 
 // The "選択肢" area of the text-row form; empty in the item form.
-RECT RowArea(const CEngine& e) { return e.m_pMenuLayout ? e.m_pMenuLayout->GetItemRect("選択肢") : RECT{}; }
+RECT RowArea(const CEngine& e) { return ui::ItemRect(e.m_pMenuLayout.get(), "選択肢"); }
 
 // Top of the six rows, centred in the area.
 int RowsTop(const CEngine& e, const RECT& area) { return ui::CentredRowsTop(area, kRowCount, e.m_nLinePitch); }

@@ -12,6 +12,7 @@
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/ScreenParts.h"
 #include "ui/TextRows.h"
 
 const char* const CEngine::PROMPT_ANSWERS[2] = {"はい", "いいえ"};
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kYes = 0, kNo = 1;
 constexpr int kFont100 = 2;
-
-RECT ItemRect(const CEngine& e, const std::string& name) {
-    return e.m_pPromptLayout ? e.m_pPromptLayout->GetItemRect(name) : RECT{};
-}
 
 // The answer's picture for the answer under the cursor, and for the other.
 std::string SelectedItem(int answer) { return std::string(CEngine::PROMPT_ANSWERS[answer]) + "(選択)"; }
@@ -34,7 +31,7 @@ int RowsTop(const CEngine& e, const RECT& area) { return ui::CentredRowsTop(area
 
 // The answer row under the point, -1 outside the rows (or with rows of no height).
 int RowAt(const CEngine& e, int x, int y) {
-    const RECT area = ItemRect(e, "選択肢");
+    const RECT area = ui::ItemRect(e.m_pPromptLayout.get(), "選択肢");
     return area.IsEmpty() ? -1 : ui::CentredRowAt(area, 2, e.m_nLinePitch, x, y);
 }
 
@@ -103,21 +100,21 @@ void CEngine::PromptMouseMove(uint32_t, int x, int y) {
     int answer = m_nSystemCursor;
     const int row = RowAt(*this, x, y);
     if (row != -1) answer = row;
-    if (ItemRect(*this, SelectedItem(kYes)).Contains(x, y)) answer = kYes;
-    if (ItemRect(*this, SelectedItem(kNo)).Contains(x, y)) answer = kNo;
+    if (ui::ItemRect(m_pPromptLayout.get(), SelectedItem(kYes)).Contains(x, y)) answer = kYes;
+    if (ui::ItemRect(m_pPromptLayout.get(), SelectedItem(kNo)).Contains(x, y)) answer = kNo;
     MoveCursor(*this, answer);
 }
 
 void CEngine::PromptLButtonDown(uint32_t, int x, int y) {
     if (m_nSystemCursor != kYes && m_nSystemCursor != kNo) return;
-    const RECT rows = ItemRect(*this, "選択肢");
+    const RECT rows = ui::ItemRect(m_pPromptLayout.get(), "選択肢");
     if (!rows.IsEmpty() && x >= rows.left && x < rows.right) {
         if (RowAt(*this, x, y) == m_nSystemCursor) {
             Decide();
             return;
         }
     }
-    if (ItemRect(*this, SelectedItem(m_nSystemCursor)).Contains(x, y)) Decide();
+    if (ui::ItemRect(m_pPromptLayout.get(), SelectedItem(m_nSystemCursor)).Contains(x, y)) Decide();
 }
 
 bool CEngine::PromptKeyDown(uint32_t key, uint32_t flags) {

@@ -7,11 +7,11 @@
 // player ("セーブファイル編集") asks for the title instead and saves at once.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <string_view>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "engine/Settings.h"
 #include "media/GlyphFont.h"
@@ -20,6 +20,7 @@
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
 #include "ui/Dialogs.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr int kSaveTitleBytes = 32;
 constexpr char kListArea[] = "ファイル";
 constexpr char kSlotItem[] = "ファイル%d";
 constexpr char kPageItem[] = "ページ%d";
-
-std::string Format(const char* format, int n) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, n);
-    return buffer;
-}
 
 // The screen's geometry and page rules over the open layout and table.
 class SlotPages {
@@ -53,7 +48,7 @@ public:
     int FirstOfPage(int slot) const { return slot - slot % m_perPage; }
     bool Exists(int slot) const { return slot >= 0 && slot < m_count; }
 
-    RECT Rect(const char* name) const { return m_layout ? m_layout->GetItemRect(name) : RECT{}; }
+    RECT Rect(const char* name) const { return ui::ItemRect(m_layout, name); }
     RECT Rect(const std::string& name) const { return Rect(name.c_str()); }
     bool Has(const std::string& name) const { return m_layout && m_layout->FindItem(name) >= 0; }
     bool IsListForm() const { return !Rect(kListArea).IsEmpty(); }
@@ -62,7 +57,7 @@ public:
 
     // The rectangle of position i of the page: a row of the list, or its item.
     RECT SlotRect(int i) const {
-        if (!IsListForm()) return Rect(Format(kSlotItem, i));
+        if (!IsListForm()) return Rect(num::FormatInt(kSlotItem, i));
         RECT r = Rect(kListArea);
         r.top = static_cast<int>(std::min<int64_t>(int64_t{r.top} + int64_t{i} * RowHeight(), INT32_MAX));
         r.bottom = static_cast<int>(std::min<int64_t>(int64_t{r.top} + RowHeight(), INT32_MAX));
@@ -71,7 +66,9 @@ public:
 
     // Whether the page of this number may be shown: a layout with page items
     // limits the pages to those that have one.
-    bool PageAllowed(int page) const { return !Has(Format(kPageItem, 0)) || Has(Format(kPageItem, page)); }
+    bool PageAllowed(int page) const {
+        return !Has(num::FormatInt(kPageItem, 0)) || Has(num::FormatInt(kPageItem, page));
+    }
 
 private:
     const CEngine& m_e;
@@ -80,13 +77,11 @@ private:
     int m_perPage;
 };
 
-void WholeScreenDirty(CEngine& e) { e.MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
-
 // The cursor moves to slot: its thumbnail is read and the screen redrawn.
 void SelectSlot(CEngine& e, int slot) {
     e.m_nSlotCursor = slot;
     e.LoadSlotThumbnail();
-    WholeScreenDirty(e);
+    ui::WholeScreenDirty(e);
 }
 
 }  // namespace
@@ -111,7 +106,7 @@ void CEngine::OpenSaveLoadScreen(int screen) {
         m_nSlotsPerPage = std::max(list.Height() / std::max(m_nFontSize, 1), 1);
     } else {
         int n = 0;
-        while (m_pSystemLayout->FindItem(Format(kSlotItem, n)) >= 0) ++n;
+        while (m_pSystemLayout->FindItem(num::FormatInt(kSlotItem, n)) >= 0) ++n;
         m_nSlotsPerPage = std::max(n, 1);
     }
     // The selected slot's thumbnail; the frame clock starts again from now,
@@ -144,7 +139,7 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
             if (list)
                 FillColorRect(row, kRowHighlight);
             else
-                layout->Draw(Format(kSlotItem, i).c_str(), 1.0f);
+                layout->Draw(num::FormatInt(kSlotItem, i).c_str(), 1.0f);
         }
         const std::string position = std::to_string(i);
         for (int k = 0; k < layout->GetItemCount(); ++k) {
@@ -161,7 +156,7 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
             }
             std::string value;
             if (base == "番号") {
-                value = Format("%.2d", s);
+                value = num::FormatInt("%.2d", s);
             } else if (slot.bValid) {
                 if (base == "最新ファイル") {
                     if (s == m_nNewestSlot) value = "New";
@@ -198,7 +193,7 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
             layout->Draw("次", 1.0f);
     }
     // The page.
-    layout->Draw(Format(kPageItem, page).c_str(), 1.0f);
+    layout->Draw(num::FormatInt(kPageItem, page).c_str(), 1.0f);
     layout->Draw("ページ", 1.0f, page);
 
     // The selected slot's thumbnail, speaker and page.
@@ -265,7 +260,7 @@ void CEngine::SaveLoadScreenLButtonDown(uint32_t, int x, int y) {
     // A page button keeps the position on the page.
     const int position = m_nSlotCursor % n;
     for (int k = 0; int64_t{position} + int64_t{k} * n < pages.Count(); ++k) {
-        if (pages.Rect(Format(kPageItem, k)).Contains(x, y)) {
+        if (pages.Rect(num::FormatInt(kPageItem, k)).Contains(x, y)) {
             m_nSlotCursor = position + k * n;
             break;
         }
@@ -275,7 +270,7 @@ void CEngine::SaveLoadScreenLButtonDown(uint32_t, int x, int y) {
         LoadSlotThumbnail();
         PlaySystemSE("ページSE");
     }
-    WholeScreenDirty(*this);
+    ui::WholeScreenDirty(*this);
 }
 
 bool CEngine::SaveLoadScreenKeyDown(uint32_t key, uint32_t flags) {
@@ -307,7 +302,7 @@ bool CEngine::SaveLoadScreenKeyDown(uint32_t key, uint32_t flags) {
         Decide();
         ended = true;
     }
-    WholeScreenDirty(*this);
+    ui::WholeScreenDirty(*this);
     return ended;
 }
 

@@ -7,13 +7,12 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
 constexpr char kPicturePrefix[] = "画像:";
 constexpr size_t kPrefixBytes = sizeof kPicturePrefix - 1;
-
-std::string PageItem(int k) { return "ページ" + std::to_string(k); }
 
 }  // namespace
 
@@ -36,7 +35,7 @@ void CEngine::DrawStatusScreen(int mouseX, int mouseY) {
     }
     if (layout->GetItemRect("戻る").Contains(mouseX, mouseY)) layout->Draw("戻る");
     for (int k = 0; k < 10; ++k) {
-        const std::string page = PageItem(k);
+        const std::string page = ui::PageItem(k);
         if (layout->GetItemRect(page).Contains(mouseX, mouseY)) layout->Draw(page.c_str());
     }
 }
@@ -49,7 +48,7 @@ void CEngine::StatusScreenLButtonDown(uint32_t, int x, int y) {
         return;
     }
     for (int k = 0; k < 10; ++k)
-        if (layout->GetItemRect(PageItem(k)).Contains(x, y)) {
+        if (layout->GetItemRect(ui::PageItem(k)).Contains(x, y)) {
             LoadConfigPage("status", k);
             return;
         }

@@ -46,7 +46,7 @@ public:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) halves.push_back(x < w / 2 ? kRed : kGreen);
         folder.Write("halves.png", testsupport::BuildPngRgba(w, h, halves));
-        folder.Write("blue.png", testsupport::BuildPngRgba(w, h, std::vector<uint32_t>(size_t(w) * h, kBlue)));
+        folder.Write("blue.png", testsupport::SolidPng(w, h, kBlue));
     }
     void Put(const std::string& path, int layer, int x = 0, int y = 0, int flags = 0, int kind = 0, int frames = 0) {
         engine.SetLayerImage(path, "", layer, kind, frames, x, y, 1.0f, flags, 0, true, "", 0);

@@ -12,18 +12,14 @@
 #include "screens/IconSelectScreen.h"
 #include "support/DisplayFakes.h"
 #include "support/ImageFixtures.h"
+#include "support/ScreenFixtures.h"
 #include "support/TempGameFolder.h"
 
 namespace {
 
-constexpr int W = 800, H = 600;
+using testsupport::LayoutItem;
 
-std::string Item(const std::string& name, int l, int t, int r, int b, const std::string& image = "") {
-    std::string s = "CONTROL\nNAME " + name + "\n";
-    if (!image.empty()) s += "IMAGE " + image + "\n";
-    return s + "POS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " +
-           std::to_string(b) + "\nCONTROL END\n";
-}
+constexpr int W = 800, H = 600;
 
 class Icons : public ::testing::Test {
 protected:
@@ -32,13 +28,13 @@ protected:
         engine.CreateLayerArrays();
         std::string select = "SIZE 800 600\n";
         for (int i = 0; i < 8; ++i) {
-            select += Item("選択" + std::to_string(i), 40 + 90 * i, 500, 120 + 90 * i, 580);
-            select += Item("アイコン" + std::to_string(i), 48 + 90 * i, 508, 112 + 90 * i, 572);
+            select += LayoutItem("選択" + std::to_string(i), 40 + 90 * i, 500, 120 + 90 * i, 580);
+            select += LayoutItem("アイコン" + std::to_string(i), 48 + 90 * i, 508, 112 + 90 * i, 572);
         }
         folder.Write("system/tolvaring/select1.scn", select);
-        folder.Write("system/tolvaring/target.scn", "SIZE 100 30\n" + Item("領域", 0, 30, 100, 31) +
-                                                        Item("前", 60, 4, 78, 26) + Item("次", 80, 4, 98, 26) +
-                                                        Item("番号", 4, 4, 56, 26));
+        folder.Write("system/tolvaring/target.scn",
+                     "SIZE 100 30\n" + LayoutItem("領域", 0, 30, 100, 31) + LayoutItem("前", 60, 4, 78, 26) +
+                         LayoutItem("次", 80, 4, 98, 26) + LayoutItem("番号", 4, 4, 56, 26));
         ClearIconTable();
         engine.SetVariable("V", 0);
         engine.SetVariable("N", 0);

@@ -11,27 +11,25 @@
 
 #include "engine/Engine.h"
 #include "support/DisplayFakes.h"
+#include "support/ScreenFixtures.h"
 #include "support/TempGameFolder.h"
 
 namespace {
+
+using testsupport::LayoutItem;
 
 constexpr int W = 800, H = 600;
 constexpr uint32_t L = plat::VK_LEFT, R = plat::VK_RIGHT, U = plat::VK_UP, D = plat::VK_DOWN, E = plat::VK_RETURN,
                    X = plat::VK_ESCAPE;
 
-std::string Item(const std::string& name, int l, int t, int r, int b) {
-    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
-           " " + std::to_string(b) + "\nCONTROL END\n";
-}
-
 // The grid at (0, 100)-(340, 200): cells of 20 x 20; buttons below it.
 std::string Layout(bool allButtons = true, bool lines = true) {
-    std::string s = "SIZE 800 600\n" + Item("文字", 0, 100, 340, 200);
-    if (lines) s += Item("入力0", 0, 20, 400, 44) + Item("入力1", 0, 50, 400, 74);
-    s += Item("削除", 0, 220, 80, 250);
-    if (allButtons) s += Item("クリア", 85, 220, 165, 250);
-    if (allButtons) s += Item("キャンセル", 170, 220, 250, 250);
-    s += Item("決定", 255, 220, 335, 250);
+    std::string s = "SIZE 800 600\n" + LayoutItem("文字", 0, 100, 340, 200);
+    if (lines) s += LayoutItem("入力0", 0, 20, 400, 44) + LayoutItem("入力1", 0, 50, 400, 74);
+    s += LayoutItem("削除", 0, 220, 80, 250);
+    if (allButtons) s += LayoutItem("クリア", 85, 220, 165, 250);
+    if (allButtons) s += LayoutItem("キャンセル", 170, 220, 250, 250);
+    s += LayoutItem("決定", 255, 220, 335, 250);
     return s;
 }
 

@@ -17,10 +17,6 @@ namespace {
 
 constexpr int W = 800, H = 600;
 
-std::vector<uint8_t> Solid(int w, int h, uint32_t colour) {
-    return testsupport::BuildPngRgba(w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, colour));
-}
-
 class Screens : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,9 +107,9 @@ TEST_F(Screens, TimerOptionsByMouse) {
 // The whole frame is the background, the four pictures and the iris.
 TEST_F(Screens, DateScreenByFrame) {
     constexpr uint32_t kBg = 0xFF2040C0, kMonth = 0xFFFF0000, kDay = 0xFF00FF00;
-    folder.Write("bg.png", Solid(W, H, kBg));
-    folder.Write("system/date/day12.png", Solid(128, 128, kMonth));
-    folder.Write("system/date/day0.png", Solid(128, 128, kDay));
+    folder.Write("bg.png", testsupport::SolidPng(W, H, kBg));
+    folder.Write("system/date/day12.png", testsupport::SolidPng(128, 128, kMonth));
+    folder.Write("system/date/day0.png", testsupport::SolidPng(128, 128, kDay));
     engine.m_nMonth = 12;
     engine.m_nDay = 0;
     std::unique_ptr<CScreen> screen(CreateDateScreen(&engine, "bg.png"));

@@ -14,16 +14,14 @@
 #include "media/GlyphFont.h"
 #include "screens/IconSelectScreen.h"
 #include "support/DisplayFakes.h"
+#include "support/ScreenFixtures.h"
 #include "support/TempGameFolder.h"
 
 namespace {
 
-constexpr int W = 800, H = 600;
+using testsupport::LayoutItem;
 
-std::string Item(const std::string& name, int l, int t, int r, int b) {
-    return "CONTROL\nNAME " + name + "\nPOS " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) +
-           " " + std::to_string(b) + "\nCONTROL END\n";
-}
+constexpr int W = 800, H = 600;
 
 class Words : public ::testing::Test {
 protected:
@@ -32,15 +30,16 @@ protected:
         engine.CreateLayerArrays();
         engine.m_nFontSize = 24;
         engine.CreateFonts();
-        folder.Write("system/vd/keyboard0.scn", "SIZE 300 60\n" + Item("入力", 0, 0, 300, 30) +
-                                                    Item("履歴", 0, 30, 50, 60) + Item("キーボード", 50, 30, 100, 60) +
-                                                    Item("削除", 100, 30, 150, 60) + Item("クリア", 150, 30, 200, 60) +
-                                                    Item("決定", 200, 30, 300, 60));
+        folder.Write("system/vd/keyboard0.scn",
+                     "SIZE 300 60\n" + LayoutItem("入力", 0, 0, 300, 30) + LayoutItem("履歴", 0, 30, 50, 60) +
+                         LayoutItem("キーボード", 50, 30, 100, 60) + LayoutItem("削除", 100, 30, 150, 60) +
+                         LayoutItem("クリア", 150, 30, 200, 60) + LayoutItem("決定", 200, 30, 300, 60));
         folder.Write("system/vd/keyboard1.scn",
-                     "SIZE 300 100\n" + Item("履歴カーソル0", 0, 0, 300, 20) + Item("履歴カーソル1", 0, 20, 300, 40) +
-                         Item("履歴", 0, 60, 50, 80) + Item("単語", 50, 60, 100, 80) + Item("登録", 100, 60, 150, 80) +
-                         Item("上", 150, 60, 200, 80) + Item("下", 200, 60, 250, 80));
-        folder.Write("system/vd/keyboard3.scn", "SIZE 240 100\n" + Item("文字", 0, 0, 240, 100));
+                     "SIZE 300 100\n" + LayoutItem("履歴カーソル0", 0, 0, 300, 20) +
+                         LayoutItem("履歴カーソル1", 0, 20, 300, 40) + LayoutItem("履歴", 0, 60, 50, 80) +
+                         LayoutItem("単語", 50, 60, 100, 80) + LayoutItem("登録", 100, 60, 150, 80) +
+                         LayoutItem("上", 150, 60, 200, 80) + LayoutItem("下", 200, 60, 250, 80));
+        folder.Write("system/vd/keyboard3.scn", "SIZE 240 100\n" + LayoutItem("文字", 0, 0, 240, 100));
         g_astrWordHistory.clear();
         g_astrRegisteredWords.clear();
         g_nWordPanelFlags = 0;
@@ -251,7 +250,7 @@ TEST_F(Words, TheKanaKeyboard) {
 // Cancel in word entry after a target goes back to the target; deciding a
 // word there ends the screen with the word.
 TEST_F(Words, AfterAWordEntryVerb) {
-    folder.Write("system/tolvaring/select1.scn", "SIZE 800 600\n" + Item("選択0", 0, 500, 80, 580));
+    folder.Write("system/tolvaring/select1.scn", "SIZE 800 600\n" + LayoutItem("選択0", 0, 500, 80, 580));
     engine.ExecuteCommand("lan_sen 文字入力");
     engine.ExecuteCommand("lan_sen1 <A-100-100-200-200><R-50-60>");
     engine.SetMode(MODE_RUN);
