@@ -1,5 +1,6 @@
 #include "media/BlendSpans.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -55,9 +56,16 @@ void RuleSpanRef(uint32_t* back, const uint32_t* src, const uint8_t* h, int coun
     for (int i = 0; i < count; ++i) RulePixel(back[i], src[i], h[i]);
 }
 
-void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int high) {
+namespace {
+
+// The brightness a rule weight reads: a pixel's alpha byte, or that byte alone.
+inline int Brightness(uint32_t pixel) { return static_cast<int>(pixel >> 24); }
+inline int Brightness(uint8_t alpha) { return alpha; }
+
+template <class T>
+void RuleWeightsOf(uint8_t* h, const T* rule, int count, int low, int high) {
     for (int i = 0; i < count; ++i) {
-        const int r = static_cast<int>(rule[i] >> 24);
+        const int r = Brightness(rule[i]);
         int v;
         if (high == low)
             v = r >= low ? 255 : 0;  // an edge without width
@@ -65,6 +73,15 @@ void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int hi
             v = static_cast<int>(int64_t{255} * (r - low) / (high - low));
         h[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
     }
+}
+
+}  // namespace
+
+void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int high) {
+    RuleWeightsOf(h, rule, count, low, high);
+}
+void RuleWeightsRef(uint8_t* h, const uint8_t* rule, int count, int low, int high) {
+    RuleWeightsOf(h, rule, count, low, high);
 }
 
 namespace {
@@ -573,7 +590,115 @@ __attribute__((target("avx2"))) void RuleWeightsAvx2(uint8_t* h, const uint32_t*
 }
 #endif
 
+// The weights from bytes on 16-bit lanes.  With t the distance of r from low
+// towards high held to 0..D (D = |high - low|, 1..256), 255 t is below 2^16
+// and floor(255 t / D) is the exact division by an invariant of 16-bit
+// dividends: with l = ceil(log2 D) and m = floor(2^16 (2^l - D) / D) + 1
+// (below 2^16), q = mulhi(x, m), floor(x / D) = (q + ((x - q) >> min(l, 1)))
+// >> max(l - 1, 0).  The distance is (r ^ flip) - (low ^ flip), flip being
+// -1 for a falling edge (which makes it low - r).
+struct ByteEdge {
+    bool fits = false;  // the lanes hold every value
+    int16_t flip = 0, low = 0, width = 0;
+    uint16_t m = 0;
+    int shift1 = 0, shift2 = 0;
+
+    ByteEdge(int lo, int hi) {
+        const int d = std::abs(hi - lo);
+        fits = d >= 1 && d <= 256 && std::abs(lo) <= (1 << 14);
+        if (!fits) return;
+        int l = 0;
+        while ((1 << l) < d) ++l;
+        flip = static_cast<int16_t>(hi > lo ? 0 : -1);
+        low = static_cast<int16_t>(lo ^ flip);
+        width = static_cast<int16_t>(d);
+        m = static_cast<uint16_t>(((uint64_t{1} << 16) * static_cast<uint64_t>((1 << l) - d)) / d + 1);
+        shift1 = std::min(l, 1);
+        shift2 = std::max(l - 1, 0);
+    }
+};
+
+#if defined(__SSE2__)
+struct ByteEdgeLanes {
+    __m128i flip, low, width, m, shift1, shift2, k255, zero;
+    explicit ByteEdgeLanes(const ByteEdge& e)
+        : flip(_mm_set1_epi16(e.flip)),
+          low(_mm_set1_epi16(e.low)),
+          width(_mm_set1_epi16(e.width)),
+          m(_mm_set1_epi16(static_cast<int16_t>(e.m))),
+          shift1(_mm_cvtsi32_si128(e.shift1)),
+          shift2(_mm_cvtsi32_si128(e.shift2)),
+          k255(_mm_set1_epi16(255)),
+          zero(_mm_setzero_si128()) {}
+    // Eight brightnesses (16-bit lanes) to their weights.
+    __m128i Weights(__m128i r) const {
+        __m128i t = _mm_sub_epi16(_mm_xor_si128(r, flip), low);
+        t = _mm_min_epi16(_mm_max_epi16(t, zero), width);
+        const __m128i x = _mm_mullo_epi16(t, k255);
+        const __m128i q = _mm_mulhi_epu16(x, m);
+        return _mm_srl_epi16(_mm_add_epi16(q, _mm_srl_epi16(_mm_sub_epi16(x, q), shift1)), shift2);
+    }
+};
+
+// Sixteen weights at a time; returns how many it did.
+int RuleWeightsBytesSse2(uint8_t* h, const uint8_t* rule, int count, const ByteEdge& edge) {
+    const ByteEdgeLanes e(edge);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rule + i));
+        const __m128i lo = e.Weights(_mm_unpacklo_epi8(v, e.zero)), hi = e.Weights(_mm_unpackhi_epi8(v, e.zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h + i), _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
+#if ENGINE_MIX_AVX2
+// The same on sixteen lanes: thirty-two weights at a time.
+__attribute__((target("avx2"))) int RuleWeightsBytesAvx2(uint8_t* h, const uint8_t* rule, int count,
+                                                         const ByteEdge& edge) {
+    const __m256i flip = _mm256_set1_epi16(edge.flip), low = _mm256_set1_epi16(edge.low);
+    const __m256i width = _mm256_set1_epi16(edge.width), m = _mm256_set1_epi16(static_cast<int16_t>(edge.m));
+    const __m128i shift1 = _mm_cvtsi32_si128(edge.shift1), shift2 = _mm_cvtsi32_si128(edge.shift2);
+    const __m256i k255 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    auto weights = [&](__m128i bytes) __attribute__((target("avx2"))) {
+        __m256i t = _mm256_sub_epi16(_mm256_xor_si256(_mm256_cvtepu8_epi16(bytes), flip), low);
+        t = _mm256_min_epi16(_mm256_max_epi16(t, zero), width);
+        const __m256i x = _mm256_mullo_epi16(t, k255);
+        const __m256i q = _mm256_mulhi_epu16(x, m);
+        return _mm256_srl_epi16(_mm256_add_epi16(q, _mm256_srl_epi16(_mm256_sub_epi16(x, q), shift1)), shift2);
+    };
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i));
+        const __m256i lo = weights(_mm256_castsi256_si128(v)), hi = weights(_mm256_extracti128_si256(v, 1));
+        // packus interleaves the halves by 128-bit lane: put them back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(h + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+    }
+    return i;
+}
+#endif
+
 }  // namespace
+
+void RuleWeights(uint8_t* h, const uint8_t* rule, int count, int low, int high) {
+    if (count <= 0) return;
+    const ByteEdge edge(low, high);
+    int i = 0;
+    if (edge.fits) {
+        switch (CurrentSimdLevel()) {
+#if ENGINE_MIX_AVX2
+        case SimdLevel::kAvx2: i = RuleWeightsBytesAvx2(h, rule, count, edge); [[fallthrough]];
+#endif
+#if defined(__SSE2__)
+        case SimdLevel::kSse2: i += RuleWeightsBytesSse2(h + i, rule + i, count - i, edge); break;
+#endif
+        default: break;
+        }
+    }
+    RuleWeightsRef(h + i, rule + i, count - i, low, high);
+}
 
 void RuleWeights(uint8_t* h, const uint32_t* rule, int count, int low, int high) {
     if (count <= 0) return;

@@ -49,6 +49,10 @@ void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
 // truncated), or for high == low 255 where r >= low and 0 elsewhere.
 void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int high);
 void RuleWeights(uint8_t* h, const uint32_t* rule, int count, int low, int high);
+// The same from the brightnesses alone, a byte each (CImageBuffer's alpha
+// plane): the same weights from a quarter of the reads, in SSE2 and AVX2.
+void RuleWeightsRef(uint8_t* h, const uint8_t* rule, int count, int low, int high);
+void RuleWeights(uint8_t* h, const uint8_t* rule, int count, int low, int high);
 
 // One side of a transition over a row of what lies below it: the side's
 // picture pixels for that row (nullptr where the side draws nothing there),

@@ -38,6 +38,7 @@ CImageBuffer::CImageBuffer(CDisplay* display, int width, int height) : m_pDispla
 CImageBuffer::~CImageBuffer() = default;
 
 void CImageBuffer::Adopt(DecodedImage&& decoded, float zoom) {
+    DropAlphaPlane();
     if (decoded.width > 0 && decoded.height > 0 &&
         decoded.pixels.size() == static_cast<size_t>(decoded.width) * decoded.height) {
         m_nWidth = decoded.width;
@@ -129,6 +130,7 @@ void CImageBuffer::Resample(float zoom) {
             }
         }
     }
+    DropAlphaPlane();
     m_pPixels = std::move(out);
     m_nWidth = m_pPixels.empty() ? 0 : newW;
     m_nHeight = m_pPixels.empty() ? 0 : newH;
@@ -138,6 +140,7 @@ void CImageBuffer::SetPixels(int x, int y, int width, int height, const uint32_t
     const int left = std::max(x, 0);
     const int right = static_cast<int>(std::min<int64_t>(int64_t(x) + width, m_nWidth));
     if (!source || left >= right) return;
+    DropAlphaPlane();
     for (int i = 0; i < height; ++i) {
         const int row = y + i;
         if (row < 0 || row >= m_nHeight) continue;
@@ -146,7 +149,17 @@ void CImageBuffer::SetPixels(int x, int y, int width, int height, const uint32_t
     }
 }
 
+const uint8_t* CImageBuffer::AlphaPlane() const {
+    // The size check also rebuilds it for pixels resized from outside.
+    if (m_alphaPlane.size() != m_pPixels.size()) {
+        m_alphaPlane.resize(m_pPixels.size());
+        for (size_t i = 0; i < m_pPixels.size(); ++i) m_alphaPlane[i] = static_cast<uint8_t>(m_pPixels[i] >> 24);
+    }
+    return m_alphaPlane.data();
+}
+
 void CImageBuffer::AlphaFromBrightness() {
+    DropAlphaPlane();
     for (uint32_t& p : m_pPixels) {
         const uint32_t a = ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) / 3;
         p = (p & 0x00FFFFFF) | a << 24;
@@ -155,6 +168,7 @@ void CImageBuffer::AlphaFromBrightness() {
 
 void CImageBuffer::ApplyColorFilter(int index) {
     if (index <= 0 || index >= 4) return;
+    DropAlphaPlane();  // the alpha stays, but the plane follows every change
     const COLOR_FILTER& f = COLOR_FILTERS[index];
     auto apply = [](const COLOR_FILTER_ROW& row, int r, int g, int b) {
         return static_cast<uint32_t>(std::clamp(((row.r * r + row.g * g + row.b * b) >> 8) + row.offset, 0, 255));

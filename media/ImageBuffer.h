@@ -57,9 +57,21 @@ public:
     static constexpr int kExactLimit = 2000;
 
     bool HasPixels() const { return !m_pPixels.empty(); }
-    uint32_t* Pixels() { return m_pPixels.data(); }
+    // For writing: drops the alpha plane.  Write the pixels through this,
+    // SetPixels or the whole-picture operations, never through m_pPixels.
+    uint32_t* Pixels() {
+        DropAlphaPlane();
+        return m_pPixels.data();
+    }
     const uint32_t* Pixels() const { return m_pPixels.data(); }
     uint32_t PixelAt(int x, int y) const { return m_pPixels[static_cast<size_t>(y) * m_nWidth + x]; }
+
+    // Every pixel's alpha byte, m_nWidth per row: what a rule transition
+    // reads of its rule picture, a quarter of the pixels' bytes.  Built on
+    // the first call after the pixels last changed and kept with them, so it
+    // can never describe other pixels than the picture's own (the pointer
+    // holds until they change).  Not for two threads at once.
+    const uint8_t* AlphaPlane() const;
 
     // Copies height rows of width pixels (packed rows in source) to (x, y).
     // Spans, box and opacity stay as they were.  Rows and columns outside the
@@ -97,6 +109,11 @@ private:
     bool BlitOneToOne(float dx0, float dy0, float dx1, float dy1, int sx0, int sy0, int sx1, int sy1, ARGB color,
                       int flags);
     void Adopt(DecodedImage&& decoded, float zoom);
+    void DropAlphaPlane() {
+        if (!m_alphaPlane.empty()) std::vector<uint8_t>().swap(m_alphaPlane);
+    }
     void ComputeSpans();
     void Resample(float zoom);
+
+    mutable std::vector<uint8_t> m_alphaPlane;  // empty until AlphaPlane builds it
 };

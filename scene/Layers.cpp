@@ -25,6 +25,17 @@ constexpr ARGB kUntinted = 0xFFFFFFFF;
 // Softness of the rule edge in ramp steps.
 int RuleWidth(int vague) { return vague * 255 / 100 + 1; }
 
+// The weights of n pixels of a rule's row from column on.  The fast forms
+// read the rule's alpha plane (a byte a pixel); the reference reads its
+// pixels, so the two also differ if the plane fell behind the picture.
+void RuleRowWeights(uint8_t* h, const CImageBuffer& rule, int row, int column, int n, int low, int high) {
+    const size_t at = static_cast<size_t>(row) * rule.m_nWidth + column;
+    if (blend::CurrentSimdLevel() == blend::SimdLevel::kNone)
+        blend::RuleWeights(h, rule.Pixels() + at, n, low, high);
+    else
+        blend::RuleWeights(h, rule.AlphaPlane() + at, n, low, high);
+}
+
 RECT Union(const RECT& a, const RECT& b) {
     if (a.IsEmpty()) return b;
     if (b.IsEmpty()) return a;
@@ -329,8 +340,7 @@ void CEngine::DrawLayers(int priority) {
                 uint8_t weights[kMaxScreenSide];
                 MixPlainSides(*this, c, o, area,
                               [&](uint32_t* dst, blend::SideRow in, blend::SideRow out, int row, int column, int n) {
-                                  const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(row) * rule->m_nWidth;
-                                  blend::RuleWeights(weights, ruleRow + column, n, low, high);
+                                  RuleRowWeights(weights, *rule, row, column, n, low, high);
                                   blend::RuleSides(dst, in, out, weights, n);
                               });
             } else if (rule) {
@@ -440,8 +450,7 @@ void CEngine::BlendRuleImage(const uint32_t* copy, const CImageBuffer* rule, int
         int left = 0, right = area.right;
         ClipToDirtySpan(y, left, right);
         if (left >= right) continue;
-        const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(y) * rule->m_nWidth;
-        blend::RuleWeights(weights + left, ruleRow + left, right - left, low, high);
+        RuleRowWeights(weights + left, *rule, y, left, right - left, low, high);
         const size_t at = static_cast<size_t>(y) * m_nWidth + left;
         blend::RuleSpan(m_pBits + at, copy + at, weights + left, right - left);
     }

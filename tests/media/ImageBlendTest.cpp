@@ -269,20 +269,32 @@ TEST(Blend, SidesMixedInOnePassGiveTheDrawingPathsBytes) {
     blend::SetSimdEnabled(true);
 }
 
-// The rule weights at every level against the integer reference, for every
-// brightness and the edges the transitions make: low and high from -260 to
-// 520 (both directions, equal ones, widths 1 to 256 and beyond).
+// The rule weights at every level, from pixels and from their alpha bytes,
+// against the integer reference, for every brightness and the edges the
+// transitions make: low and high from -260 to 520 (both directions, equal
+// ones, widths 1 to 256 and beyond), with lengths that leave every tail.
 TEST(Blend, RuleWeightsGiveTheReferenceAtEveryLevel) {
     std::vector<uint32_t> rule(256 + 7);
     for (size_t r = 0; r < rule.size(); ++r) rule[r] = static_cast<uint32_t>(r % 256) << 24 | 0x00A0B0C0u;
-    std::vector<uint8_t> expected(rule.size()), got(rule.size());
+    std::vector<uint8_t> bytes(2 * 256 + 31);
+    for (size_t r = 0; r < bytes.size(); ++r) bytes[r] = static_cast<uint8_t>(r * 7 + r / 256);
+    std::vector<uint8_t> expected(bytes.size()), got(bytes.size());
     for (blend::SimdLevel level : {blend::SimdLevel::kNone, blend::SimdLevel::kSse2, blend::SimdLevel::kAvx2}) {
         blend::SetSimdLevel(level);
         for (int low = -260; low <= 520; low += 5)
             for (int high = low - 300; high <= low + 300; ++high) {
-                blend::RuleWeightsRef(expected.data(), rule.data(), static_cast<int>(rule.size()), low, high);
-                blend::RuleWeights(got.data(), rule.data(), static_cast<int>(rule.size()), low, high);
+                const int n = static_cast<int>(rule.size());
+                blend::RuleWeightsRef(expected.data(), rule.data(), n, low, high);
+                blend::RuleWeights(got.data(), rule.data(), n, low, high);
                 ASSERT_EQ(got, expected) << "low " << low << " high " << high;
+                const int length = static_cast<int>(bytes.size()) - (high & 31);
+                for (int i = 0; i < length; ++i) {
+                    const uint32_t pixel = static_cast<uint32_t>(bytes[i]) << 24 | 0x00FFFFFFu;
+                    blend::RuleWeightsRef(&expected[i], &pixel, 1, low, high);
+                }
+                blend::RuleWeights(got.data(), bytes.data(), length, low, high);
+                ASSERT_TRUE(std::equal(got.begin(), got.begin() + length, expected.begin()))
+                    << "bytes, low " << low << " high " << high << " level " << static_cast<int>(level);
             }
     }
     blend::SetSimdEnabled(true);

@@ -506,6 +506,54 @@ TEST(ImageBuffer, ColourFiltersAndAlphaFromBrightness) {
     EXPECT_EQ(img.PixelAt(1, 0), Bgra(255, 255, 254, 254));
 }
 
+// The alpha plane is every pixel's alpha byte, built on first use and
+// following the pixels through every writer (a stale plane would make a rule
+// transition reveal through the picture's old pixels).
+TEST(ImageBuffer, AlphaPlaneFollowsEveryWriterOfThePixels) {
+    auto alphas = [](const CImageBuffer& img) {
+        std::vector<uint8_t> a;
+        for (uint32_t p : img.m_pPixels) a.push_back(static_cast<uint8_t>(p >> 24));
+        return a;
+    };
+    auto plane = [](const CImageBuffer& img) {
+        return std::vector<uint8_t>(img.AlphaPlane(), img.AlphaPlane() + img.m_pPixels.size());
+    };
+    const uint32_t block[4] = {Bgra(1, 2, 3, 10), Bgra(4, 5, 6, 20), Bgra(7, 8, 9, 30), Bgra(0, 0, 0, 40)};
+    struct Writer {
+        const char* name;
+        void (*write)(CImageBuffer&, const uint32_t*);
+    };
+    const Writer writers[] = {
+        {"SetPixels", [](CImageBuffer& img, const uint32_t* b) { img.SetPixels(1, 1, 2, 2, b); }},
+        {"SetPixels off the edge", [](CImageBuffer& img, const uint32_t* b) { img.SetPixels(4, -1, 2, 2, b); }},
+        {"Pixels() for writing", [](CImageBuffer& img, const uint32_t*) { img.Pixels()[6] = Bgra(9, 9, 9, 99); }},
+        // Colours changed behind its back, then the alpha made from them.
+        {"AlphaFromBrightness",
+         [](CImageBuffer& img, const uint32_t*) {
+             img.m_pPixels[2] = Bgra(90, 90, 90, 0);
+             img.AlphaFromBrightness();
+         }},
+        {"ApplyColorFilter", [](CImageBuffer& img, const uint32_t*) { img.ApplyColorFilter(3); }},
+        {"pixels resized from outside",
+         [](CImageBuffer& img, const uint32_t*) { img.m_pPixels.assign(img.m_pPixels.size() * 2, 0x7F000000u); }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        std::vector<uint32_t> px;
+        for (uint32_t i = 0; i < 15; ++i) px.push_back(Bgra(i, 2 * i, 3 * i, 17 * i));
+        CImageBuffer img = FromPixels(5, 3, px);
+        EXPECT_EQ(plane(img), alphas(img));  // built on first use
+        w.write(img, block);
+        EXPECT_EQ(plane(img), alphas(img));
+        EXPECT_EQ(plane(img), alphas(img));  // and kept while nothing changes
+    }
+    // Zoomed at load: the plane is the zoomed pixels'.
+    std::vector<uint32_t> px(6 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i * 11) << 24;
+    const CImageBuffer zoomed = FromPixels(6, 4, px, 1.5f);
+    EXPECT_EQ(plane(zoomed), alphas(zoomed));
+}
+
 }  // namespace
 
 namespace {

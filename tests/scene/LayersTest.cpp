@@ -343,19 +343,24 @@ TEST_F(Layers, MaskBlendThresholdsAndSmallRule) {
 // clear surroundings and soft edges placed partly off the screen or off the
 // rule's area, smaller than the area, translucent all over; mirrored ones,
 // which take the drawing path) must give the same bytes.
+constexpr int kMixW = 40, kMixH = 24;
+
+// A kMixW x kMixH picture of noise with alphas from alphaFloor to 255.
+std::vector<uint32_t> MixNoise(int seed, uint32_t alphaFloor) {
+    std::vector<uint32_t> px;
+    uint32_t v = static_cast<uint32_t>(seed) * 2654435761u;
+    for (int k = 0; k < kMixW * kMixH; ++k) {
+        v = v * 1103515245u + 12345u;
+        const uint32_t a = alphaFloor + (v >> 28) % (256 - alphaFloor);
+        px.push_back(a << 24 | (v >> 8 & 0xFFFFFF));
+    }
+    return px;
+}
+
 TEST(LayerTransitions, MixedFromThePicturesGiveTheReferenceBytes) {
-    constexpr int W = 40, H = 24;
+    constexpr int W = kMixW, H = kMixH;
     TempGameFolder folder;
-    auto noise = [](int seed, uint32_t alphaFloor) {
-        std::vector<uint32_t> px;
-        uint32_t v = static_cast<uint32_t>(seed) * 2654435761u;
-        for (int k = 0; k < W * H; ++k) {
-            v = v * 1103515245u + 12345u;
-            const uint32_t a = alphaFloor + (v >> 28) % (256 - alphaFloor);
-            px.push_back(a << 24 | (v >> 8 & 0xFFFFFF));
-        }
-        return px;
-    };
+    const auto noise = MixNoise;
     // A character-like picture: clear border, a soft edge through the alphas
     // where the weights change (3/4, 7/8, 251/252), a mostly opaque middle.
     auto sprite = [](int w, int h, int seed) {
@@ -460,6 +465,88 @@ TEST(LayerTransitions, MixedFromThePicturesGiveTheReferenceBytes) {
             }
         }
     }
+}
+
+// The fast forms read a rule's weights from its alpha plane, the reference
+// from its pixels: a rule picture changed between two frames must reveal
+// through its new pixels at every level, on both the one-pass path (still
+// sprites) and the drawing path (mirrored sides), for every writer.
+TEST(LayerTransitions, ARuleChangedBetweenFramesRevealsThroughItsNewPixels) {
+    constexpr int W = kMixW, H = kMixH;
+    TempGameFolder folder;
+    // Noise with clear columns at both sides and clear top rows.
+    auto picture = [](int seed, uint32_t alphaFloor) {
+        std::vector<uint32_t> px = MixNoise(seed, alphaFloor);
+        for (int k = 0; k < W * H; ++k)
+            if (k % W < 3 || k % W >= W - 3 || k / W < 2) px[k] &= 0x00FFFFFFu;
+        return px;
+    };
+    folder.Write("bg.png", testsupport::BuildPngRgba(W, H, picture(1, 255)));
+    folder.Write("from.png", testsupport::BuildPngRgba(W, H, picture(2, 200)));
+    folder.Write("to.png", testsupport::BuildPngRgba(W, H, picture(3, 100)));
+    {
+        // A rule of a bright left half and a dark right half.
+        std::vector<uint32_t> rule;
+        for (int k = 0; k < W * H; ++k) rule.push_back(k % W < W / 2 ? 0xFFE0E0E0u : 0xFF202020u);
+        folder.Write("rule.png", testsupport::BuildPngRgba(W, H, rule));
+    }
+    // The new rule: the halves swapped, with a ramp through the middle rows.
+    std::vector<uint32_t> swapped(W * H);
+    for (int k = 0; k < W * H; ++k) {
+        const uint32_t v = k / W >= 8 && k / W < 16 ? static_cast<uint32_t>(k % W * 6) : k % W < W / 2 ? 0x20 : 0xE0;
+        swapped[k] = v << 24 | v << 16 | v << 8 | v;
+    }
+    struct Writer {
+        const char* name;
+        void (*write)(CImageBuffer&, const std::vector<uint32_t>&);
+    };
+    const Writer writers[] = {
+        {"SetPixels", [](CImageBuffer& r, const std::vector<uint32_t>& px) { r.SetPixels(0, 0, W, H, px.data()); }},
+        {"Pixels()",
+         [](CImageBuffer& r, const std::vector<uint32_t>& px) { std::copy(px.begin(), px.end(), r.Pixels()); }},
+        // New colours, then the alpha made from them as the load makes it.
+        {"AlphaFromBrightness",
+         [](CImageBuffer& r, const std::vector<uint32_t>& px) {
+             for (size_t k = 0; k < px.size(); ++k) r.m_pPixels[k] = px[k] & 0x00FFFFFFu;
+             r.AlphaFromBrightness();
+         }},
+    };
+    struct Case {
+        int kind, vague, flags;
+    };
+    const Case cases[] = {{18, 50, 0}, {19, 0, 0}, {18, 20, ANM_FLAG_MIRROR}, {19, 100, ANM_FLAG_MIRROR}};
+    for (const Writer& w : writers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + " kind " + std::to_string(c.kind) + " vague " + std::to_string(c.vague) +
+                         " flags " + std::to_string(c.flags));
+            // Frames 1 and 2 per level: none (the reference), SSE2, AVX2.
+            std::vector<uint32_t> out[3][2];
+            const blend::SimdLevel levels[] = {blend::SimdLevel::kNone, blend::SimdLevel::kSse2,
+                                               blend::SimdLevel::kAvx2};
+            for (int l = 0; l < 3; ++l) {
+                blend::SetSimdLevel(levels[l]);
+                test::DisplayFakes fakes;
+                CEngine engine;
+                ASSERT_TRUE(fakes.Create(engine, W, H));
+                MakeLayerArrays(engine);
+                engine.SetLayerImage("bg.png", "", 0, 0, 0, 0, 0, 1.0f, 0, 0, false, "", 0);
+                engine.SetLayerImage("from.png", "", 2, 0, 0, 0, 0, 1.0f, c.flags, 0, false, "", 0);
+                engine.SetLayerImage("to.png", "", 2, c.kind, 29, 0, 0, 1.0f, c.flags, 0, true, "rule.png", c.vague);
+                for (int frame = 0; frame < 2; ++frame) {
+                    if (frame == 1) w.write(*engine.m_ppLayerRule[2], swapped);
+                    engine.m_pLayerElapsed[2] = 14 + frame;
+                    engine.MarkDirty(RECT{0, 0, W, H});
+                    engine.DrawAllLayers();
+                    out[l][frame].assign(engine.m_pBits, engine.m_pBits + W * H);
+                }
+            }
+            blend::SetSimdEnabled(true);
+            for (int l = 1; l < 3; ++l) {
+                EXPECT_EQ(out[l][0], out[0][0]) << "first frame, level " << l;
+                EXPECT_EQ(out[l][1], out[0][1]) << "after the change, level " << l;
+            }
+            EXPECT_NE(out[0][1], out[0][0]);  // the change shows
+        }
 }
 
 TEST_F(Layers, MaskWithoutRuleHidesTheLayer) {
