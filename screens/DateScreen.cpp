@@ -3,10 +3,10 @@
 // no input and ends by itself.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "media/ImageBuffer.h"
 #include "screens/ScreenKit.h"
@@ -40,11 +40,7 @@ private:
     std::unique_ptr<CImageBuffer> m_apImages[4];  // month number, month sign, day number, day sign
 };
 
-std::string NumberPicture(int n) {
-    char path[48];
-    std::snprintf(path, sizeof path, "system\\date\\day%d.png", n);
-    return path;
-}
+std::string NumberPicture(int n) { return num::FormatInt("system\\date\\day%d.png", n); }
 
 CDateScreen::CDateScreen(CEngine* engine, const char* background) : m_pEngine(engine) {
     {

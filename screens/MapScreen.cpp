@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <string_view>
 
 #include "base/Number.h"
@@ -368,11 +367,7 @@ void CMapScreen::Draw(int mouseX, int mouseY) {
     // 5. One mark per action point, up to the last mark the layout has (a
     // variable of two thousand million would otherwise stall every frame).
     const int ap = std::min(e.GetVariable("AP"), m_nApItems);
-    char item[16];
-    for (int k = 1; k <= ap; ++k) {
-        std::snprintf(item, sizeof item, "AP%d", k);
-        m_pLayout->Draw(item);
-    }
+    for (int k = 1; k <= ap; ++k) m_pLayout->Draw(num::FormatInt("AP%d", k).c_str());
     e.DrawDate(m_pLayout.get(), 1.0f);
     if (!m_strMessage.empty()) {
         m_pLayout->Draw(kMessageItem);
