@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "media/ImageBuffer.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ CDateScreen::~CDateScreen() {
 }
 
 int CDateScreen::Update(int ticks, int, int) {
-    m_pEngine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*m_pEngine);
     switch (m_nState) {
     case 0:
         if (m_nTicks == kIrisFrames)

@@ -16,6 +16,7 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/ScreenParts.h"
 
 CMapPlace::CMapPlace() = default;
 CMapPlace::~CMapPlace() = default;
@@ -241,7 +242,7 @@ void CMapScreen::StartEvent(const std::string& script, int row) {
                  m_strSchedule.c_str());
 }
 
-void CMapScreen::MarkWholeScreen() { m_pEngine->MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
+void CMapScreen::MarkWholeScreen() { ui::WholeScreenDirty(*m_pEngine); }
 
 void CMapScreen::SetState(int state) {
     m_nState = state;

@@ -13,6 +13,7 @@
 #include "media/ImageBuffer.h"
 #include "media/SceneLayout.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ int CRiddleScreen::Update(int ticks, int, int) {
         if (!Step()) return 0;
         m_nInputFlags = 0;
     }
-    m_pEngine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*m_pEngine);
     return 1;
 }
 
