@@ -168,53 +168,84 @@ BENCHMARK(BM_SevenLayersVsPixmanOver)->Unit(benchmark::kMicrosecond);
 
 // ---- transitions through the layer drawing ----
 
+// Two pictures on layer 1 over an opaque background on layer 0, the layer
+// halfway through a transition.  Opaque sides fill the screen; sprite sides
+// (clear sides, soft edges, opaque middle, like a character) are narrower
+// than the screen and stand at different places, so each covers part of the
+// area and the background shows through.
 struct LayerScene {
+    static constexpr int kSpriteW = 480, kFromX = 120, kToX = 200;
     test::DisplayFakes fakes;
     TempGameFolder folder;
     CEngine engine;
-    std::vector<uint32_t> a, b, rule;
-    LayerScene(int kind, int vague) {
+    bool sprites;
+    int width;  // of each side
+    std::vector<uint32_t> background, a, b, rule;
+    LayerScene(int kind, int vague, bool spriteSides) : sprites(spriteSides), width(spriteSides ? kSpriteW : kW) {
         fakes.Create(engine, kW, kH);
         g_nLayerCount = 7;
         engine.CreateLayerArrays();
-        a = SpritePixels(kW, kH);
-        for (uint32_t& p : a) p |= 0xFF000000u;  // an opaque background
-        b.assign(kPixels, 0xFFC86400u);
+        background = SpritePixels(kW, kH);
+        for (uint32_t& p : background) p |= 0xFF000000u;  // an opaque background
+        if (sprites) {
+            a = SpritePixels(width, kH);
+            b = SpritePixels(width, kH);
+            for (uint32_t& p : b) p ^= 0x00A05030u;
+        } else {
+            a = background;
+            b.assign(kPixels, 0xFFC86400u);
+        }
         rule.resize(kPixels);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 const uint32_t v = static_cast<uint32_t>((x + y) * 255 / (kW + kH));
                 rule[static_cast<size_t>(y) * kW + x] = 0xFF000000u | v << 16 | v << 8 | v;
             }
-        SavePng(folder.Host("a.png"), kW, kH, a.data(), kW);
-        SavePng(folder.Host("b.png"), kW, kH, b.data(), kW);
+        SavePng(folder.Host("bg.png"), kW, kH, background.data(), kW);
+        SavePng(folder.Host("a.png"), width, kH, a.data(), width);
+        SavePng(folder.Host("b.png"), width, kH, b.data(), width);
         SavePng(folder.Host("rule.png"), kW, kH, rule.data(), kW);
-        engine.SetLayerImage("b.png", "", 0, 0, 0, 0, 0, 1.0f, 0, 0, true, "", 0);
-        engine.SetLayerImage("a.png", "", 0, kind, 61, 0, 0, 1.0f, 0, 0, true, "rule.png", vague);
-        engine.m_pLayerElapsed[0] = 31;  // halfway
+        if (sprites) engine.SetLayerImage("bg.png", "", 0, 0, 0, 0, 0, 1.0f, 0, 0, true, "", 0);
+        engine.SetLayerImage("b.png", "", 1, 0, 0, FromX(), 0, 1.0f, 0, 0, true, "", 0);
+        engine.SetLayerImage("a.png", "", 1, kind, 61, ToX(), 0, 1.0f, 0, 0, true, "rule.png", vague);
+        engine.m_pLayerElapsed[1] = 31;  // halfway
     }
+    int FromX() const { return sprites ? kFromX : 0; }
+    int ToX() const { return sprites ? kToX : 0; }
     void Draw() {
         engine.MarkDirty(RECT{0, 0, kW, kH});
         engine.DrawAllLayers();
         benchmark::DoNotOptimize(engine.m_pBits[0]);
     }
-    // The scene's ratio to pixman putting the outgoing picture down (SRC)
-    // and the incoming one over it through the mask.
+    // The scene's ratio to pixman putting the outgoing side down (SRC, or
+    // for sprites the background by SRC and the outgoing sprite OVER it) and
+    // the incoming one over it through the mask.
     double RatioToPixman(pixman_image_t* mask) {
-        PixmanImage from(PIXMAN_x8r8g8b8, kW, kH, b);
-        PixmanImage to(PIXMAN_x8r8g8b8, kW, kH, a);
+        const pixman_format_code_t sideFormat = sprites ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8;
+        std::vector<uint32_t> pa(a.size()), pb(b.size());
+        std::transform(a.begin(), a.end(), pa.begin(), Premultiply);
+        std::transform(b.begin(), b.end(), pb.begin(), Premultiply);
+        PixmanImage back(PIXMAN_x8r8g8b8, kW, kH, background);
+        PixmanImage from(sideFormat, width, kH, pb);
+        PixmanImage to(sideFormat, width, kH, pa);
         PixmanImage dst(PIXMAN_a8r8g8b8, kW, kH, std::vector<uint32_t>(kPixels));
         auto peer = [&] {
-            pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
-            pixman_image_composite32(PIXMAN_OP_OVER, to.image, mask, dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
+            if (sprites) {
+                pixman_image_composite32(PIXMAN_OP_SRC, back.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
+                pixman_image_composite32(PIXMAN_OP_OVER, from.image, nullptr, dst.image, 0, 0, 0, 0, FromX(), 0, width,
+                                         kH);
+            } else {
+                pixman_image_composite32(PIXMAN_OP_SRC, from.image, nullptr, dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
+            }
+            pixman_image_composite32(PIXMAN_OP_OVER, to.image, mask, dst.image, 0, 0, ToX(), 0, ToX(), 0, width, kH);
             benchmark::DoNotOptimize(dst.bits[0]);
         };
         return AlternateRatio([&] { Draw(); }, peer);
     }
 };
 
-void BM_FadeVsPixmanSrcOverSolidMask(benchmark::State& state) {
-    LayerScene scene(1, 0);
+void FadeVsPixman(benchmark::State& state, bool sprites) {
+    LayerScene scene(1, 0, sprites);
     const pixman_color_t half{0x8000, 0x8000, 0x8000, 0x8000};
     pixman_image_t* mask = pixman_image_create_solid_fill(&half);
     for (auto _ : state) scene.Draw();
@@ -222,10 +253,14 @@ void BM_FadeVsPixmanSrcOverSolidMask(benchmark::State& state) {
     pixman_image_unref(mask);
     state.SetItemsProcessed(state.iterations());
 }
+void BM_FadeVsPixmanSrcOverSolidMask(benchmark::State& state) { FadeVsPixman(state, false); }
 BENCHMARK(BM_FadeVsPixmanSrcOverSolidMask)->Unit(benchmark::kMicrosecond);
+// Two character sprites over a background.
+void BM_SpriteFadeVsPixmanSrcOverSolidMask(benchmark::State& state) { FadeVsPixman(state, true); }
+BENCHMARK(BM_SpriteFadeVsPixmanSrcOverSolidMask)->Unit(benchmark::kMicrosecond);
 
-void BM_RuleMaskVsPixmanA8Mask(benchmark::State& state) {
-    LayerScene scene(18, 50);
+void RuleMaskVsPixman(benchmark::State& state, bool sprites) {
+    LayerScene scene(18, 50, sprites);
     // The ramp of the rule halfway, as an a8 mask (four pixels per word).
     std::vector<uint32_t> maskBits(kPixels / 4);
     auto* m8 = reinterpret_cast<uint8_t*>(maskBits.data());
@@ -239,7 +274,11 @@ void BM_RuleMaskVsPixmanA8Mask(benchmark::State& state) {
     pixman_image_unref(mask);
     state.SetItemsProcessed(state.iterations());
 }
+void BM_RuleMaskVsPixmanA8Mask(benchmark::State& state) { RuleMaskVsPixman(state, false); }
 BENCHMARK(BM_RuleMaskVsPixmanA8Mask)->Unit(benchmark::kMicrosecond);
+// Two character sprites over a background.
+void BM_SpriteRuleMaskVsPixmanA8Mask(benchmark::State& state) { RuleMaskVsPixman(state, true); }
+BENCHMARK(BM_SpriteRuleMaskVsPixmanA8Mask)->Unit(benchmark::kMicrosecond);
 
 // ---- text ----
 

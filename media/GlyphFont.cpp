@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Sjis.h"
+#include "media/ImageBlend.h"
 #include "platform/Glyphs.h"
 
 CImageBuffer* g_pExtCharImage = nullptr;
@@ -21,9 +22,9 @@ std::string BoundedFaceName(const std::string& name) {
     return name.substr(0, end);
 }
 
-struct Offset {
-    int dx, dy;
-};
+// The drawing colour at full alpha gives this factor: only then does a fully
+// covered pixel weigh 128 and become the colour outright.
+constexpr uint32_t kOpaqueFactor = blend::AlphaFactor(0xFF000000u);
 
 }  // namespace
 
@@ -34,6 +35,7 @@ CGlyphFont::CGlyphFont(CDisplay* display, const std::string& faceName, int size)
     m_nCellsPerRow = kCacheSide / m_nSize;
     m_cells.resize(static_cast<size_t>(m_nCellsPerRow) * m_nCellsPerRow);
     m_pCache = std::make_unique<CImageBuffer>(display, kCacheSide, kCacheSide);
+    m_effectCells.resize(m_cells.size());
     ResetCache();
 }
 
@@ -49,6 +51,7 @@ void CGlyphFont::ResetCache() {
     m_nHead = n ? 0 : GLYPH_CELL::kNone;
     m_nTail = n ? n - 1 : GLYPH_CELL::kNone;
     m_codeMap.clear();
+    for (EffectCell& e : m_effectCells) e = EffectCell{};
 }
 
 void CGlyphFont::Unlink(int cell) {
@@ -84,6 +87,7 @@ int CGlyphFont::GetGlyphCell(uint16_t code) {
         if (c.code != GLYPH_CELL::kFree) m_codeMap.erase(c.code);
         c.code = code;
         m_codeMap[code] = cell;
+        m_effectCells[cell] = EffectCell{};
         RenderGlyph((cell % m_nCellsPerRow) * m_nSize, (cell / m_nCellsPerRow) * m_nSize, code);
     }
     Unlink(cell);
@@ -168,7 +172,8 @@ void CGlyphFont::DrawString(int x, int y, std::string_view text, ARGB color) {
             // this one's cell.
             const int cell = GetGlyphCell(code);
             const int sx = (cell % m_nCellsPerRow) * m_nSize, sy = (cell / m_nCellsPerRow) * m_nSize;
-            for (int k = 0; k < count; ++k) {
+            const int copies = pass == 0 && DrawEffect(cell, sx, sy, cx, y, effect, offsets, count, c) ? 0 : count;
+            for (int k = 0; k < copies; ++k) {
                 const float fx = static_cast<float>(cx + offsets[k].dx),
                             fy = static_cast<float>(int64_t(y) + offsets[k].dy);
                 m_pCache->DrawQuad(fx, fy, fx + static_cast<float>(m_nSize), fy + static_cast<float>(m_nSize), sx, sy,
@@ -177,6 +182,117 @@ void CGlyphFont::DrawString(int x, int y, std::string_view text, ARGB color) {
             cx += n == 2 ? m_nSize : m_nSize / 2;
         });
     }
+}
+
+const CGlyphFont::EffectCell& CGlyphFont::BuildEffect(int cell, int sx, int sy, int effect, const Offset* offsets,
+                                                      int count) {
+    EffectCell& out = m_effectCells[cell];
+    const int size = m_nSize;
+    if (out.white == 0) {
+        // A cell in its own colours (an external character) moves pixels
+        // towards different colours: its copies are drawn one by one.
+        out.white = 1;
+        for (int i = 0; i < size && out.white > 0; ++i)
+            for (int j = 0; j < size; ++j)
+                if ((m_pCache->PixelAt(sx + j, sy + i) & 0x00FFFFFF) != 0x00FFFFFF) {
+                    out.white = -1;
+                    break;
+                }
+    }
+    out.groups.clear();
+    out.effect = out.white > 0 ? effect : 0;
+    if (!out.effect) return out;
+    int reachX = 0, reachY = 0;
+    for (int k = 0; k < count; ++k) {
+        reachX = std::max(reachX, offsets[k].dx);
+        reachY = std::max(reachY, offsets[k].dy);
+    }
+    const int width = size + reachX, height = size + reachY;
+    for (int y = 0; y < height; ++y) {
+        for (int x0 = 0; x0 < width; x0 += 8) {
+            EffectGroup g;
+            g.x = static_cast<int16_t>(x0);
+            g.y = static_cast<int16_t>(y);
+            bool any = false, full = true;
+            for (int lane = 0; lane < 8; ++lane) {
+                int n = 0;
+                bool covered = false;
+                for (int k = 0; k < count && x0 + lane < width; ++k) {
+                    const int tx = x0 + lane - offsets[k].dx, ty = y - offsets[k].dy;
+                    if (tx < 0 || tx >= size || ty < 0 || ty >= size) continue;
+                    const int weight = blend::PixelWeight(m_pCache->PixelAt(sx + tx, sy + ty), kOpaqueFactor);
+                    if (weight == 0) continue;
+                    if (weight == 128) covered = true;
+                    g.w[n++][lane] = static_cast<uint8_t>(weight);
+                }
+                if (covered) {
+                    for (int k = 0; k < 4; ++k) g.w[k][lane] = 0;
+                    g.w[0][lane] = 128;
+                    n = 1;
+                }
+                any = any || n > 0;
+                full = full && covered;
+                g.steps = static_cast<uint8_t>(std::max<int>(g.steps, n));
+            }
+            if (!any) continue;
+            g.full = full;
+            out.groups.push_back(g);
+        }
+    }
+    return out;
+}
+
+bool CGlyphFont::DrawEffect(int cell, int sx, int sy, int64_t x, int64_t y, int effect, const Offset* offsets,
+                            int count, ARGB color) {
+    // The fast forms only; the reference draws every copy.
+    if (!blend::SimdEnabled() || blend::AlphaFactor(color) != kOpaqueFactor || m_pCache->m_fZoom != 1.0f) return false;
+    // Every copy where a one-to-one copy draws exactly its rectangle.
+    const int64_t reach = m_nSize + 2, limit = CImageBuffer::kExactLimit;
+    if (x < -limit || x + reach > limit || y < -limit || y + reach > limit) return false;
+    const EffectCell& fx = m_effectCells[cell].effect == effect ? m_effectCells[cell]
+                           : m_effectCells[cell].white < 0      ? m_effectCells[cell]
+                                                                : BuildEffect(cell, sx, sy, effect, offsets, count);
+    if (fx.effect != effect) return false;
+    CDisplay* display = m_pCache->m_pDisplay;
+    if (!display || !display->m_pBits || display->m_nWidth <= 0 || display->m_nHeight <= 0) return true;
+    // The colour every covered pixel moves towards: the tinted white texel,
+    // its alpha byte counting as 255.
+    const blend::Tint tint = blend::Tint::FromColor(color);
+    const uint32_t solid = 0xFF000000u | (255u * tint.r >> 7) << 16 | (255u * tint.g >> 7) << 8 | (255u * tint.b >> 7);
+    const int W = display->m_nWidth, H = display->m_nHeight;
+    uint32_t* bits = display->m_pBits;
+    // The groups go row by row: each row is clipped once.
+    int row = INT32_MIN, left = 0, right = 0;
+    uint32_t* p = nullptr;
+    for (const EffectGroup& g : fx.groups) {
+        if (static_cast<int>(y) + g.y != row) {
+            row = static_cast<int>(y) + g.y;
+            left = 0, right = row >= 0 && row < H ? W : 0;
+            display->ClipToDirtySpan(row, left, right);
+            p = bits + static_cast<size_t>(std::clamp(row, 0, H - 1)) * W;
+        }
+        const int x0 = static_cast<int>(x) + g.x;
+        const int first = std::max(x0, left), end = std::min(x0 + 8, right);
+        if (first >= end) continue;
+        if (first == x0 && end == x0 + 8) {
+            if (g.full)
+                std::fill(p + x0, p + x0 + 8, solid);
+            else
+                blend::StepTowards8(p + x0, solid, &g.w[0][0], g.steps);
+            continue;
+        }
+        // Cut by the screen's edge or the dirty span: the lanes outside it
+        // weigh nothing and are never read or written.
+        uint32_t part[8] = {};
+        uint8_t w[4][8] = {};
+        for (int lane = first - x0; lane < end - x0; ++lane) {
+            part[lane] = p[x0 + lane];
+            for (int k = 0; k < g.steps; ++k) w[k][lane] = g.w[k][lane];
+        }
+        blend::StepTowards8(part, solid, &w[0][0], g.steps);
+        for (int lane = first - x0; lane < end - x0; ++lane) p[x0 + lane] = part[lane];
+    }
+    return true;
 }
 
 SIZE CGlyphFont::MeasureText(std::string_view text) const {

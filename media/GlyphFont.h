@@ -76,8 +76,35 @@ public:
     const GLYPH_CELL& Cell(int index) const { return m_cells[index]; }
 
 private:
+    // Eight pixels of a character's shadow or outline: for each, the weights
+    // of the copies that reach it, in drawing order, without the copies that
+    // leave it alone; a pixel a copy covers fully has the one weight 128,
+    // since that copy makes it the colour whatever came before.
+    struct EffectGroup {
+        int16_t x = 0, y = 0;  // from the top-left corner of the character
+        uint8_t steps = 0;     // the most weights any of the eight has
+        bool full = false;     // all eight become the colour
+        uint8_t w[4][8] = {};
+    };
+    // The shadow or outline of one cached character, as groups of eight
+    // pixels; built on first use, dropped when the cell is rendered again.
+    struct EffectCell {
+        int effect = 0;  // the groups': 1 shadow, 2 outline; 0 none built
+        int white = 0;   // 1 every texel is white, -1 not (an external character), 0 not looked at
+        std::vector<EffectGroup> groups;
+    };
+    struct Offset {
+        int dx, dy;
+    };
+
     void Unlink(int cell);
     void PushFront(int cell);
+    // The copies of the shadow or outline pass drawn together, pixel by
+    // pixel, in the order the copies would have been drawn one by one (the
+    // same bytes).  False when this glyph or this drawing cannot be drawn so.
+    bool DrawEffect(int cell, int sx, int sy, int64_t x, int64_t y, int effect, const Offset* offsets, int count,
+                    ARGB color);
+    const EffectCell& BuildEffect(int cell, int sx, int sy, int effect, const Offset* offsets, int count);
 
     // ---- members, in declaration order ----
     std::unique_ptr<plat::IGlyphFace> m_pFace;  // the face at 4 x size; null when no face exists
@@ -90,4 +117,5 @@ private:
     std::vector<GLYPH_CELL> m_cells;
     std::unique_ptr<CImageBuffer> m_pCache;
     int m_nRenders = 0;
+    std::vector<EffectCell> m_effectCells;  // per cell
 };

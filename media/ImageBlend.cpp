@@ -1,6 +1,7 @@
 #include "media/ImageBlend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -97,6 +98,28 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
         if (rest > 2) dst[i + 2] = d4[2];
     }
 }
+
+// Four pixels at a time in two halves of two; the weights are widened from
+// bytes to one 16-bit lane per colour byte.
+void StepTowards8Sse2(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
+    for (int half = 0; half < 2; ++half) {
+        __m128i* dp = reinterpret_cast<__m128i*>(dst + 4 * half);
+        const __m128i d = _mm_loadu_si128(dp);
+        __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+        for (int k = 0; k < steps; ++k) {
+            int bytes;
+            std::memcpy(&bytes, w + 8 * k + 4 * half, 4);
+            const __m128i w16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+            const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+            const __m128i wlo = _mm_unpacklo_epi32(pairs, pairs), whi = _mm_unpackhi_epi32(pairs, pairs);
+            dlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, dlo), wlo), 7));
+            dhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(s16, dhi), whi), 7));
+        }
+        _mm_storeu_si128(dp, _mm_packus_epi16(dlo, dhi));
+    }
+}
 #endif
 
 #if ENGINE_BLEND_AVX2
@@ -161,6 +184,30 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t
     if (i < n) BlendSpanSse2(dst + i, src + i, n - i, e, tint, additive);
 }
 
+// All eight in one register: its low 128-bit half holds pixels 0-3, the high
+// one 4-7, and the byte unpacks pair pixels 0, 1, 4, 5 and 2, 3, 6, 7, so the
+// weights are spread to match with one byte shuffle each.
+__attribute__((target("avx2"))) void StepTowards8Avx2(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(solid)), zero);
+    const __m256i lowPixels = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1,  //
+                                               4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1);
+    const __m256i highPixels = _mm256_setr_epi8(2, -1, 2, -1, 2, -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1,  //
+                                                6, -1, 6, -1, 6, -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    __m256i* dp = reinterpret_cast<__m256i*>(dst);
+    const __m256i d = _mm256_loadu_si256(dp);
+    __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    for (int k = 0; k < steps; ++k) {
+        long long bytes;
+        std::memcpy(&bytes, w + 8 * k, 8);
+        const __m256i wb = _mm256_set1_epi64x(bytes);
+        const __m256i wlo = _mm256_shuffle_epi8(wb, lowPixels), whi = _mm256_shuffle_epi8(wb, highPixels);
+        dlo = _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s16, dlo), wlo), 7));
+        dhi = _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(s16, dhi), whi), 7));
+    }
+    _mm256_storeu_si256(dp, _mm256_packus_epi16(dlo, dhi));
+}
+
 bool CpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
@@ -203,6 +250,30 @@ void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint,
     case SimdLevel::kSse2: BlendSpanSse2(dst, src, n, e, tint, additive); return;
 #endif
     default: BlendSpanRef(dst, src, n, e, tint, additive); return;
+    }
+}
+
+void StepTowards8Ref(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps) {
+    for (int i = 0; i < 8; ++i) {
+        uint32_t out = 0;
+        for (int b = 0; b < 4; ++b) {
+            const int s = static_cast<int>((solid >> (8 * b)) & 0xFF);
+            int d = static_cast<int>((dst[i] >> (8 * b)) & 0xFF);
+            for (int k = 0; k < steps; ++k) d += ((s - d) * w[8 * k + i]) >> 7;  // >> floors
+            out |= static_cast<uint32_t>(d) << (8 * b);
+        }
+        dst[i] = out;
+    }
+}
+void StepTowards8(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps) {
+    switch (g_level) {
+#if ENGINE_BLEND_AVX2
+    case SimdLevel::kAvx2: StepTowards8Avx2(dst, solid, w, steps); return;
+#endif
+#if ENGINE_BLEND_SSE2
+    case SimdLevel::kSse2: StepTowards8Sse2(dst, solid, w, steps); return;
+#endif
+    default: StepTowards8Ref(dst, solid, w, steps); return;
     }
 }
 

@@ -45,6 +45,15 @@ uint32_t AddPixelRef(uint32_t dst, uint32_t src, uint32_t e, Tint tint);
 void BlendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
 void BlendSpanRef(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive);
 
+// Eight pixels moved towards one solid colour (bytes B, G, R, A) in a
+// number of steps (0..4), step k with the pixels' own weights
+// w[8 k .. 8 k + 7] (0..128): each byte d becomes d + floor((s - d) x w / 128),
+// the blend's arithmetic.  This is what drawing several copies of a
+// one-colour mask over the same pixels, one after the other, gives; a weight
+// of 0 leaves the pixel as it is, 128 makes it the colour.
+void StepTowards8(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps);
+void StepTowards8Ref(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps);
+
 // The widest form the processor and the build have; the solid primitives'
 // spans (media/BlendSpans.h) have the four-byte one only.
 enum class SimdLevel { kNone, kSse2, kAvx2 };

@@ -50,6 +50,12 @@ public:
     CImageBuffer(const CImageBuffer&) = delete;
     CImageBuffer& operator=(const CImageBuffer&) = delete;
 
+    // Below this size every value of the two triangles' set-up (edge
+    // positions, products of differences, texture planes) is an exact float,
+    // so a 1:1 quad at whole pixels covers exactly its rectangle and maps each
+    // pixel to its texel: the one-to-one path gives the triangles' bytes.
+    static constexpr int kExactLimit = 2000;
+
     bool HasPixels() const { return !m_pPixels.empty(); }
     uint32_t* Pixels() { return m_pPixels.data(); }
     const uint32_t* Pixels() const { return m_pPixels.data(); }

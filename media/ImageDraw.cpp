@@ -75,11 +75,7 @@ void CImageBuffer::Blit(int x, int y, int w, int h, int srcX, int srcY, ARGB col
 
 namespace {
 
-// Below this size every value of the two triangles' set-up (edge positions,
-// products of differences, texture planes) is an exact float, so a 1:1 quad
-// at whole pixels covers exactly its rectangle and maps each pixel to its
-// texel: the one-to-one path gives the triangles' bytes.
-constexpr float kExactLimit = 2000.0f;
+constexpr float kExactLimit = static_cast<float>(CImageBuffer::kExactLimit);
 
 bool Whole(float v) { return v == std::floor(v) && std::fabs(v) <= kExactLimit; }
 

@@ -3,6 +3,7 @@
 // transitions, and the three resets of the scene, the per-game variables and
 // the whole game.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -53,36 +54,131 @@ RECT RuleArea(const CDisplay& display, const CImageBuffer& rule) {
     return RECT{0, 0, std::min(display.m_nWidth, rule.m_nWidth), std::min(display.m_nHeight, rule.m_nHeight)};
 }
 
-// A side of a transition that draws as one copy of an opaque still picture
-// whose part on the screen is exactly area: the per-picture hook then does
-// nothing but that copy (no effect shapes the layer, no layer alpha, no
-// zoom, turn, tiling or mirroring), so the transition can mix straight
-// from the picture's pixels instead of drawing the side first.
+// A side of a transition that the per-picture hook draws as one 1:1 blit of
+// a still picture at whole pixels (no screen effect shapes the layer, no
+// zoom, turn, tiling or mirroring): per screen row, the picture row's visible
+// run at the picture's place, clipped to the screen, copied when the picture
+// is opaque at full alpha and blended with the layer alpha's weight
+// otherwise -- exactly what the blit does.  The transitions then build a
+// side's row in a small buffer instead of drawing it into a copy of the
+// screen.
 struct PlainSide {
-    const uint32_t* pixels = nullptr;
-    int x = 0, y = 0, stride = 0;
+    const CImageBuffer* picture = nullptr;
+    int x = 0, y = 0;     // the picture's place
+    RECT box{};           // the part of the screen it draws
+    uint32_t weight = 0;  // the blend's alpha factor
+    bool copy = false;    // the blit copies the pixels
+
+    explicit operator bool() const { return picture != nullptr; }
     const uint32_t* At(int row, int column) const {
-        return pixels + static_cast<size_t>(row - y) * static_cast<size_t>(stride) + (column - x);
+        return picture->Pixels() + static_cast<size_t>(row - y) * static_cast<size_t>(picture->m_nWidth) + (column - x);
+    }
+    // The columns [first, end) of a screen row within [left, right) that the side draws.
+    void Columns(int row, int left, int right, int& first, int& end) const {
+        first = left;
+        end = left;
+        if (row < box.top || row >= box.bottom) return;
+        const ROW_SPAN& span = picture->m_pRowSpans[static_cast<size_t>(row - y)];
+        first = std::max({left, box.left, x + span.first});
+        end = std::max(first, std::min({right, box.right, x + span.end}));
+    }
+    // Draws the columns [first, end) of a row onto line, which holds that
+    // row's pixels from column `from` on.
+    void DrawRow(uint32_t* line, int from, int row, int first, int end) const {
+        if (first >= end) return;
+        if (copy)
+            std::memcpy(line + (first - from), At(row, first), static_cast<size_t>(end - first) * sizeof(uint32_t));
+        else
+            blend::BlendSpan(line + (first - from), At(row, first), end - first, weight, blend::Tint{}, false);
     }
 };
 
-PlainSide PlainOpaqueSide(const CAnimation* a, bool plainHook, const CDisplay& display, const RECT& area) {
-    if (!plainHook || !a || !a->m_pStillImage) return {};
+// The side `a` of layer `layer` as a PlainSide, or an empty one when the
+// hook would do more than that blit (plainHook false: an effect runs or the
+// reference is asked for).
+PlainSide PlainSideOf(const CAnimation* a, bool plainHook, const CDisplay& display, int layer,
+                      const std::vector<int>& layerAlpha) {
+    if (!plainHook || !a || !a->m_pStillImage || a->m_pDisplay != &display || a->m_nLayer != layer ||
+        static_cast<size_t>(layer) >= layerAlpha.size())
+        return {};
     const CImageBuffer& p = *a->m_pStillImage;
-    if (!p.HasPixels() || !p.m_bOpaque || p.m_fZoom != 1.0f || p.m_nWidth != p.m_nOrigWidth ||
-        p.m_nHeight != p.m_nOrigHeight)
+    if (!p.HasPixels() || p.m_pDisplay != &display || p.m_fZoom != 1.0f || p.m_nWidth != p.m_nOrigWidth ||
+        p.m_nHeight != p.m_nOrigHeight || p.m_pRowSpans.size() != static_cast<size_t>(p.m_nHeight))
         return {};
     if (a->m_fZoomX != 1.0f || a->m_fZoomY != 1.0f || a->m_nAngle != 0 || a->m_nWidth == 0 || a->m_nHeight == 0 ||
         (a->m_nFlags & (ANM_FLAG_TILE | ANM_FLAG_MIRROR)) != 0)
         return {};
+    // The hook places the picture in float: exact only within 2^24.
     const int64_t x = a->GetLeft(), y = a->GetTop();
-    const RECT shown{static_cast<int>(std::max<int64_t>(x, 0)), static_cast<int>(std::max<int64_t>(y, 0)),
-                     static_cast<int>(std::min<int64_t>(x + p.m_nWidth, display.m_nWidth)),
-                     static_cast<int>(std::min<int64_t>(y + p.m_nHeight, display.m_nHeight))};
-    if (shown.left != area.left || shown.top != area.top || shown.right != area.right || shown.bottom != area.bottom ||
-        area.IsEmpty())
-        return {};
-    return PlainSide{p.Pixels(), static_cast<int>(x), static_cast<int>(y), p.m_nWidth};
+    constexpr int64_t kExact = int64_t{1} << 24;
+    if (std::abs(x) + p.m_nWidth >= kExact || std::abs(y) + p.m_nHeight >= kExact) return {};
+    PlainSide side;
+    side.picture = &p;
+    side.x = static_cast<int>(x);
+    side.y = static_cast<int>(y);
+    // The layer alpha scales the untinted colour's, as the hook does.
+    const uint32_t alpha = static_cast<uint32_t>(std::clamp(layerAlpha[static_cast<size_t>(layer)], 0, 255));
+    const ARGB colour = alpha << 24 | (kUntinted & 0xFFFFFFu);
+    side.copy = p.m_bOpaque && colour == kUntinted;
+    side.weight = blend::AlphaFactor(colour);
+    const RECT& o = p.m_rcOpaque;
+    if (o.IsEmpty() || (!side.copy && side.weight == 0)) return side;  // draws nothing
+    side.box = RECT{std::max(side.x + o.left, 0), std::max(side.y + o.top, 0),
+                    std::min(side.x + o.right, display.m_nWidth), std::min(side.y + o.bottom, display.m_nHeight)};
+    if (side.box.IsEmpty()) side.box = RECT{};
+    return side;
+}
+
+// A fade or rule mask between two plain sides, row by row, as the drawing
+// path gives it: the incoming side drawn on the screen wherever it lies, the
+// outgoing one drawn over a copy of what is below and, inside area, the two
+// mixed.  Per row, only the columns where either side draws are mixed (the
+// mix of the background with itself is the background); the outgoing row is
+// built in line (a row of scratch), or read straight from its picture when
+// that is a copy over all of them.  mix(dst, in, out, row, column, count)
+// writes the mixed columns, where in is the incoming side's row: dst itself,
+// or its picture when that is a copy over all of them.
+template <class Mix>
+void MixPlainSides(CDisplay& display, const PlainSide& in, const PlainSide& out, const RECT& area, uint32_t* line,
+                   Mix&& mix) {
+    const int width = display.m_nWidth;
+    const RECT rows = Union(area, in.box);
+    for (int row = std::max(rows.top, 0); row < std::min(rows.bottom, display.m_nHeight); ++row) {
+        int left = 0, right = width;
+        display.ClipToDirtySpan(row, left, right);
+        if (left >= right) continue;
+        uint32_t* dst = display.m_pBits + static_cast<size_t>(row) * width;
+        int inFirst, inEnd;
+        in.Columns(row, left, right, inFirst, inEnd);
+        // The mixed columns [s, t).
+        int s = 0, t = 0;
+        if (row >= area.top && row < area.bottom) {
+            const int areaLeft = std::max(left, area.left), areaRight = std::min(right, area.right);
+            int outFirst, outEnd;
+            out.Columns(row, areaLeft, areaRight, outFirst, outEnd);
+            const int first = std::max(inFirst, areaLeft), end = std::min(inEnd, areaRight);
+            s = outFirst < outEnd ? outFirst : areaRight;
+            t = outFirst < outEnd ? outEnd : areaLeft;
+            if (first < end) {
+                s = std::min(s, first);
+                t = std::max(t, end);
+            }
+            if (s < t) {
+                const uint32_t* o = out.copy && outFirst == s && outEnd == t ? out.At(row, s) : line;
+                if (o == line) {
+                    std::memcpy(line, dst + s, static_cast<size_t>(t - s) * sizeof(uint32_t));
+                    out.DrawRow(line, s, row, outFirst, outEnd);
+                }
+                const bool whole = in.copy && first == s && end == t;
+                if (!whole) in.DrawRow(dst, 0, row, first, end);
+                mix(dst + s, whole ? in.At(row, s) : dst + s, o, row, s, t - s);
+            }
+        }
+        // The incoming side outside the mixed columns.
+        if (s >= t) s = t = inEnd;
+        in.DrawRow(dst, 0, row, inFirst, std::min(inEnd, s));
+        in.DrawRow(dst, 0, row, std::max(inFirst, t), inEnd);
+    }
 }
 
 }  // namespace
@@ -181,6 +277,11 @@ void CEngine::DrawLayers(int priority) {
     // The hook draws a picture as it is when no screen effect runs (the
     // fast forms only: the reference draws both sides and mixes them).
     const bool noEffect = blend::SimdEnabled() && (AreEffectsOff() || m_nScreenEffect == fx::kNone);
+    // One row of scratch for the transitions mixed row by row.
+    auto scratchRow = [this] {
+        if (m_layerScratch.size() < static_cast<size_t>(m_nWidth)) m_layerScratch.resize(static_cast<size_t>(m_nWidth));
+        return m_layerScratch.data();
+    };
     for (int i = 0; i < layers; ++i) {
         CAnimation* current = m_ppLayerAnim[i].get();
         CAnimation* outgoing = m_ppLayerPrevAnim[i].get();
@@ -197,60 +298,51 @@ void CEngine::DrawLayers(int priority) {
             r.right = std::min(r.right, m_nWidth);
             r.bottom = std::min(r.bottom, m_nHeight);
             const uint32_t w = static_cast<uint32_t>(ratio * 128.0);
-            const bool plainHook = noEffect && static_cast<size_t>(i) < m_pLayerAlpha.size() && m_pLayerAlpha[i] == 255;
-            const PlainSide c = PlainOpaqueSide(current, plainHook, *this, r);
-            const PlainSide o = PlainOpaqueSide(outgoing, plainHook, *this, r);
-            if (c.pixels && o.pixels) {
-                // Both sides are copies of pictures: mixed from them at once.
+            const PlainSide c = PlainSideOf(current, noEffect, *this, i, m_pLayerAlpha);
+            const PlainSide o = PlainSideOf(outgoing, noEffect, *this, i, m_pLayerAlpha);
+            if (c && o) {
+                // Both sides are blits of pictures: mixed row by row at once.
+                MixPlainSides(*this, c, o, r, scratchRow(),
+                              [w](uint32_t* dst, const uint32_t* in, const uint32_t* out, int, int, int n) {
+                                  blend::MixSpanTo(dst, in, out, n, w);
+                              });
+            } else {
+                uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, r);
+                {
+                    CDrawTargetScope scope(*this, copy);
+                    outgoing->Draw(0, 0, kUntinted, 0, 0, 0, true);
+                }
+                current->Draw(0, 0, kUntinted, 0, 0, 1, true);
                 for (int row = r.top; row < r.bottom; ++row) {
                     int left = r.left, right = r.right;
                     ClipToDirtySpan(row, left, right);
-                    if (left < right)
-                        blend::MixSpanTo(m_pBits + static_cast<size_t>(row) * m_nWidth + left, c.At(row, left),
-                                         o.At(row, left), right - left, w);
+                    const size_t at = static_cast<size_t>(row) * m_nWidth + left;
+                    if (left < right) blend::MixSpan(m_pBits + at, copy + at, right - left, w);
                 }
-                if (priority == 0 && i == 0) DrawParticles();
-                continue;
-            }
-            uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, r);
-            {
-                CDrawTargetScope scope(*this, copy);
-                outgoing->Draw(0, 0, kUntinted, 0, 0, 0, true);
-            }
-            current->Draw(0, 0, kUntinted, 0, 0, 1, true);
-            for (int row = r.top; row < r.bottom; ++row) {
-                int left = r.left, right = r.right;
-                ClipToDirtySpan(row, left, right);
-                const size_t at = static_cast<size_t>(row) * m_nWidth + left;
-                if (left < right) blend::MixSpan(m_pBits + at, copy + at, right - left, w);
             }
         } else if ((kind == fx::kTransMask || kind == fx::kTransMaskNegative) && drawCurrent && drawOutgoing) {
             // Both sides revealed through the rule picture; without one
             // the layer stays hidden until the transition ends.
             const CImageBuffer* rule = m_ppLayerRule[i].get();
             const RECT area = rule ? RuleArea(*this, *rule) : RECT{};
-            const bool plainHook = noEffect && static_cast<size_t>(i) < m_pLayerAlpha.size() && m_pLayerAlpha[i] == 255;
-            const PlainSide c = rule ? PlainOpaqueSide(current, plainHook, *this, area) : PlainSide{};
-            const PlainSide o = rule ? PlainOpaqueSide(outgoing, plainHook, *this, area) : PlainSide{};
-            if (c.pixels && o.pixels && rule->HasPixels()) {
-                // Both sides are copies of pictures: the incoming one is put
+            const PlainSide c = rule ? PlainSideOf(current, noEffect, *this, i, m_pLayerAlpha) : PlainSide{};
+            const PlainSide o = rule ? PlainSideOf(outgoing, noEffect, *this, i, m_pLayerAlpha) : PlainSide{};
+            if (c && o && rule->HasPixels()) {
+                // Both sides are blits of pictures: the incoming one is put
                 // down and the outgoing one revealed through the rule, row
-                // by row, without drawing either first.
+                // by row, without drawing either into a copy of the screen.
                 const int t = RuleWidth(m_pLayerVague[i]);
                 const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
                 const int low = kind == fx::kTransMask ? u : 255 - u,
                           high = kind == fx::kTransMask ? u - t : 255 - u + t;
                 uint8_t weights[kMaxScreenSide];
-                for (int row = area.top; row < area.bottom; ++row) {
-                    int left = area.left, right = area.right;
-                    ClipToDirtySpan(row, left, right);
-                    if (left >= right) continue;
-                    uint32_t* dst = m_pBits + static_cast<size_t>(row) * m_nWidth + left;
-                    std::memcpy(dst, c.At(row, left), static_cast<size_t>(right - left) * sizeof(uint32_t));
-                    const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(row) * rule->m_nWidth;
-                    blend::RuleWeights(weights + left, ruleRow + left, right - left, low, high);
-                    blend::RuleSpan(dst, o.At(row, left), weights + left, right - left);
-                }
+                MixPlainSides(*this, c, o, area, scratchRow(),
+                              [&](uint32_t* dst, const uint32_t* in, const uint32_t* out, int row, int column, int n) {
+                                  if (in != dst) std::memcpy(dst, in, static_cast<size_t>(n) * sizeof(uint32_t));
+                                  const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(row) * rule->m_nWidth;
+                                  blend::RuleWeights(weights, ruleRow + column, n, low, high);
+                                  blend::RuleSpan(dst, out, weights, n);
+                              });
             } else if (rule) {
                 uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));
                 {

@@ -6,6 +6,7 @@
 
 #include "media/Display.h"
 #include "media/GlyphFont.h"
+#include "media/ImageBlend.h"
 #include "media/ImageDecode.h"
 #include "platform/Glyphs.h"
 #include "support/DisplayFakes.h"
@@ -245,6 +246,102 @@ TEST_F(GlyphFontTest, ExternalCharactersComeFromTheFontPicture) {
     cell = none.GetGlyphCell(0x45F0);
     EXPECT_EQ(none.CachePicture().PixelAt((cell % none.CellsPerRow()) * 8 + 2, (cell / none.CellsPerRow()) * 8 + 2),
               0xFFFFFFFFu);
+}
+
+// Characters of scattered ink: a few blocks and dots at random 4x-sample
+// places, seeded by the character, so the box filter leaves every kind of
+// partial coverage and neighbouring copies of the outline overlap softly.
+class SpeckleGlyphs : public plat::IGlyphs {
+    class Face : public plat::IGlyphFace {
+    public:
+        explicit Face(int em) : m_em(em) {}
+        int Render(std::string_view c, uint8_t* coverage, int width, int height, int stride) override {
+            uint32_t seed = 2166136261u;
+            for (char ch : c) seed = (seed ^ static_cast<uint8_t>(ch)) * 16777619u;
+            auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+            const int advance = c.size() == 2 ? m_em : m_em / 2;
+            for (int n = 0; n < 6; ++n) {
+                const int x0 = static_cast<int>(next() % advance), y0 = static_cast<int>(next() % m_em);
+                const int w = n < 3 ? 1 + static_cast<int>(next() % (m_em / 2 + 1)) : 1 + static_cast<int>(next() % 3);
+                const int h = n < 3 ? 1 + static_cast<int>(next() % (m_em / 2 + 1)) : 1 + static_cast<int>(next() % 3);
+                for (int y = y0; y < std::min(y0 + h, height); ++y)
+                    for (int x = x0; x < std::min({x0 + w, width, advance}); ++x) coverage[y * stride + x] = 255;
+            }
+            return advance;
+        }
+        std::string FamilyName() const override { return "Speckle"; }
+
+    private:
+        int m_em;
+    };
+
+public:
+    std::unique_ptr<plat::IGlyphFace> OpenFace(std::string_view, int em) override { return std::make_unique<Face>(em); }
+    std::vector<plat::FaceInfo> ListJapaneseFaces() override { return {}; }
+};
+
+TEST(GlyphFontEffects, ShadowsAndOutlinesGiveTheReferenceBytes) {
+    // The shadow and outline copies of a character are drawn together; with
+    // the SIMD forms off every copy is drawn one by one, which is the
+    // reference.  Sizes, colours (white, tinted, translucent), pens off every
+    // edge, single- and double-byte neighbours, partial dirty areas, a cache
+    // small enough to render cells again, and external characters in the line.
+    test::DisplayFakes fakes;
+    CDisplay display;
+    const int W = 120, H = 48;
+    ASSERT_TRUE(fakes.Create(display, W, H));
+    SpeckleGlyphs speckle;
+    plat::SetGlyphs(&speckle);
+    DecodedImage ext;
+    ext.width = 4 * 16;
+    ext.height = 16;
+    for (int i = 0; i < ext.width * ext.height; ++i) ext.pixels.push_back((i * 2654435761u) | 0x80000000u);
+    CImageBuffer extPicture(&display, std::move(ext));
+    g_pExtCharImage = &extPicture;
+
+    uint32_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    const int sizes[] = {5, 8, 13, 24, 70};
+    const ARGB colours[] = {0xFFFFFFFF, 0xFF20C0FF, 0xFF000000, 0x80FFFFFF, 0xFE102030};
+    const ARGB effectColours[] = {0xFF000000, 0x00FFFFFF, 0x00FF4010};
+    for (int round = 0; round < 240; ++round) {
+        const int size = sizes[round % 5];
+        g_nFontEffect = 1 + (round / 5) % 2;
+        g_crFontEffect = effectColours[round % 3];
+        const ARGB colour = colours[(round / 2) % 5];
+        std::string text;
+        for (int n = size > 60 ? 10 + static_cast<int>(next() % 6) : 1 + static_cast<int>(next() % 9); n > 0; --n) {
+            switch (next() % 4) {
+            case 0: text += static_cast<char>('A' + next() % 26); break;
+            case 1: text += "\xF0" + std::string(1, static_cast<char>(0x40 + next() % 4)); break;
+            default: text += static_cast<char>(0x88 + next() % 3); text += static_cast<char>(0x9F + next() % 90);
+            }
+        }
+        const int x = static_cast<int>(next() % (W + 2 * size)) - 2 * size;
+        const int y = static_cast<int>(next() % (H + size)) - size;
+        const RECT dirty{static_cast<int>(next() % W), static_cast<int>(next() % H), W - static_cast<int>(next() % 20),
+                         H - static_cast<int>(next() % 10)};
+        std::vector<uint32_t> out[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            blend::SetSimdEnabled(pass == 0);
+            // A fresh font each time: the same cells, rendered in the same order.
+            CGlyphFont font(&display, "speckle", size);
+            for (int i = 0; i < W * H; ++i)
+                display.m_pBits[i] = static_cast<uint32_t>(i) * 2246822519u ^ static_cast<uint32_t>(round);
+            display.ClearDirty();
+            display.MarkDirty(round % 3 ? RECT{0, 0, W, H} : dirty);
+            font.DrawString(x, y, text, colour);
+            font.DrawString(x + size / 3, y + 1, text, colour);  // again, over itself, from the cache
+            out[pass] = std::vector<uint32_t>(display.m_pBits, display.m_pBits + W * H);
+        }
+        blend::SetSimdEnabled(true);
+        ASSERT_EQ(out[0], out[1]) << "round " << round << " size " << size << " effect " << g_nFontEffect << " at " << x
+                                  << "," << y;
+    }
+    plat::SetGlyphs(nullptr);
+    g_pExtCharImage = nullptr;
+    g_nFontEffect = 0;
+    g_crFontEffect = 0;
 }
 
 TEST(GlyphFontReal, JapaneseTextDrawsStably) {

@@ -10,6 +10,14 @@ namespace {
 
 constexpr uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return a << 24 | r << 16 | g << 8 | b; }
 
+// The reference and every SIMD form this machine has.
+std::vector<blend::SimdLevel> LevelsHere() {
+    std::vector<blend::SimdLevel> levels = {blend::SimdLevel::kNone};
+    if (blend::BestSimdLevel() >= blend::SimdLevel::kSse2) levels.push_back(blend::SimdLevel::kSse2);
+    if (blend::BestSimdLevel() == blend::SimdLevel::kAvx2) levels.push_back(blend::SimdLevel::kAvx2);
+    return levels;
+}
+
 TEST(Blend, WeightComesFromTheWholePixel) {
     // E = floor(A x 129 / 255); W = floor(P x E / 2^32).
     EXPECT_EQ(blend::AlphaFactor(0xFF000000), 129u);
@@ -101,10 +109,46 @@ TEST(Blend, EverySimdFormGivesTheReferenceBytes) {
     EXPECT_EQ(blend::CurrentSimdLevel(), blend::BestSimdLevel());
 }
 
+TEST(Blend, StepsTowardsAColourAreSuccessiveBlendsAtEveryLevel) {
+    // Each step is the blend of a one-colour texel (white, its alpha giving
+    // the weight) with the tint: the stepping of eight pixels must give what
+    // blending the copies one after the other gives, at every level.
+    const std::vector<blend::SimdLevel> levels = LevelsHere();
+    auto r32 = [] {
+        return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand();
+    };
+    const uint8_t alphas[] = {0, 7, 8, 9, 63, 127, 128, 200, 251, 253, 254, 255};
+    for (blend::SimdLevel level : levels) {
+        rnd::Seed(777);
+        for (int round = 0; round < 800; ++round) {
+            const int steps = round % 5;
+            const uint32_t colour = round % 4 == 0 ? 0xFFFFFFFFu : r32() | 0xFF000000u;
+            const blend::Tint tint = blend::Tint::FromColor(colour);
+            const uint32_t solid =
+                0xFF000000u | (255u * tint.r >> 7) << 16 | (255u * tint.g >> 7) << 8 | (255u * tint.b >> 7);
+            uint32_t dst[8], expected[8];
+            uint8_t w[4][8] = {};
+            for (int i = 0; i < 8; ++i) {
+                dst[i] = expected[i] = round % 3 == 0 ? solid ^ (rnd::Rand() & 3) : r32();
+                for (int k = 0; k < steps; ++k) {
+                    const uint32_t alpha = round % 2 ? alphas[rnd::Rand() % 12] : rnd::Rand() & 0xFF;
+                    const uint32_t texel = alpha << 24 | 0x00FFFFFF;
+                    w[k][i] = static_cast<uint8_t>(blend::PixelWeight(texel, 129));
+                    expected[i] = blend::BlendPixelRef(expected[i], texel, 129, tint);
+                }
+            }
+            blend::SetSimdLevel(level);
+            blend::StepTowards8(dst, solid, &w[0][0], steps);
+            for (int i = 0; i < 8; ++i)
+                ASSERT_EQ(dst[i], expected[i])
+                    << "level " << static_cast<int>(level) << " round " << round << " pixel " << i;
+        }
+    }
+    blend::SetSimdEnabled(true);
+}
+
 TEST(Blend, TransitionMixesGiveTheReferenceBytesAtEveryLevel) {
-    std::vector<blend::SimdLevel> levels = {blend::SimdLevel::kNone};
-    if (blend::BestSimdLevel() >= blend::SimdLevel::kSse2) levels.push_back(blend::SimdLevel::kSse2);
-    if (blend::BestSimdLevel() == blend::SimdLevel::kAvx2) levels.push_back(blend::SimdLevel::kAvx2);
+    const std::vector<blend::SimdLevel> levels = LevelsHere();
     auto r32 = [] {
         return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand();
     };

@@ -4,6 +4,7 @@
 // state (also before the layer arrays exist), and IMG from a parsed script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -335,11 +336,13 @@ TEST_F(Layers, MaskBlendThresholdsAndSmallRule) {
     EXPECT_EQ(Pixel(12, 12), kA);
 }
 
-// Fades and rule masks between two opaque pictures that fill the area are
-// mixed straight from the pictures in the fast forms; the reference draws
-// both sides and mixes the drawings.  Every kind, progress, softness, dirty
-// area and placement (also pictures that leave part of the area to the
-// layers below, which take the drawing path) must give the same bytes.
+// Fades and rule masks between two still pictures drawn 1:1 are mixed row by
+// row straight from the pictures in the fast forms; the reference draws both
+// sides and mixes the drawings.  Every kind, progress, softness, layer alpha,
+// dirty area and placement (opaque pictures that fill the area, sprites with
+// clear surroundings and soft edges placed partly off the screen or off the
+// rule's area, smaller than the area, translucent all over; mirrored ones,
+// which take the drawing path) must give the same bytes.
 TEST(LayerTransitions, MixedFromThePicturesGiveTheReferenceBytes) {
     constexpr int W = 40, H = 24;
     TempGameFolder folder;
@@ -353,26 +356,84 @@ TEST(LayerTransitions, MixedFromThePicturesGiveTheReferenceBytes) {
         }
         return px;
     };
+    // A character-like picture: clear border, a soft edge through the alphas
+    // where the weights change (3/4, 7/8, 251/252), a mostly opaque middle.
+    auto sprite = [](int w, int h, int seed) {
+        static constexpr uint32_t kEdge[] = {3, 4, 7, 8, 60, 128, 200, 251, 252, 254};
+        std::vector<uint32_t> px;
+        uint32_t v = static_cast<uint32_t>(seed) * 2246822519u;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                v = v * 1103515245u + 12345u;
+                const int edge = std::min({x, w - 1 - x, y, h - 1 - y});
+                const uint32_t a = edge < 2 ? 0 : edge < 4 ? kEdge[(v >> 24) % 10] : (v >> 27) == 0 ? 253 : 255;
+                px.push_back(a << 24 | (v >> 8 & 0xFFFFFF));
+            }
+        return px;
+    };
     folder.Write("a.png", testsupport::BuildPngRgba(W, H, noise(1, 252)));  // alphas 252..255 count as opaque
     folder.Write("b.png", testsupport::BuildPngRgba(W, H, noise(2, 255)));
     folder.Write("small.png", testsupport::BuildPngRgba(W / 2, H, noise(3, 255)));
     folder.Write("soft.png", testsupport::BuildPngRgba(W, H, noise(4, 0)));
     folder.Write("rule.png", testsupport::BuildPngRgba(W, H, noise(5, 255)));
     folder.Write("bg.png", testsupport::BuildPngRgba(W, H, noise(6, 255)));
+    folder.Write("sprite.png", testsupport::BuildPngRgba(20, 14, sprite(20, 14, 7)));
+    folder.Write("sprite2.png", testsupport::BuildPngRgba(16, 18, sprite(16, 18, 8)));
+    folder.Write("tiny.png", testsupport::BuildPngRgba(6, 5, sprite(6, 5, 9)));
+    {
+        std::vector<uint32_t> rule = noise(10, 255);
+        rule.resize(static_cast<size_t>(W - 12) * (H - 8));
+        folder.Write("smallrule.png", testsupport::BuildPngRgba(W - 12, H - 8, rule));
+    }
     struct Case {
         const char* from;
         const char* to;
-        int kind, vague, x;
+        int kind, vague;
+        int fromX, fromY, toX, toY;
+        int alpha = 255;  // of the layer
+        const char* rule = "rule.png";
+        int flags = 0;
     };
     const Case cases[] = {
-        {"b.png", "a.png", 1, 0, 0},    {"a.png", "b.png", 18, 0, 0},   {"b.png", "a.png", 18, 50, 0},
-        {"b.png", "a.png", 19, 100, 0}, {"b.png", "a.png", 1, 0, 5},    {"b.png", "small.png", 1, 0, 0},
-        {"soft.png", "a.png", 1, 0, 0}, {"b.png", "a.png", 18, 30, -3}, {"small.png", "b.png", 19, 20, 0},
+        // Opaque pictures over the area, beside it, smaller than it, translucent.
+        {"b.png", "a.png", 1, 0, 0, 0, 0, 0},
+        {"a.png", "b.png", 18, 0, 0, 0, 0, 0},
+        {"b.png", "a.png", 18, 50, 0, 0, 0, 0},
+        {"b.png", "a.png", 19, 100, 0, 0, 0, 0},
+        {"b.png", "a.png", 1, 0, 5, 0, 5, 0},
+        {"b.png", "small.png", 1, 0, 0, 0, 0, 0},
+        {"soft.png", "a.png", 1, 0, 0, 0, 0, 0},
+        {"b.png", "a.png", 18, 30, -3, 0, -3, 0},
+        {"small.png", "b.png", 19, 20, 0, 0, 0, 0},
+        // Sprites: apart, overlapping, off every edge, under a layer alpha.
+        {"sprite.png", "sprite2.png", 1, 0, 3, 2, 14, 5},
+        {"sprite.png", "sprite2.png", 1, 0, -6, -4, 29, 12},
+        {"sprite2.png", "tiny.png", 1, 0, 30, -3, 2, 21, 200},
+        {"b.png", "sprite.png", 1, 0, 0, 0, 10, 4},
+        {"sprite.png", "a.png", 1, 0, 8, 3, 0, 0},
+        {"sprite.png", "a.png", 1, 0, 8, 3, 0, 0, 254},
+        {"sprite.png", "sprite2.png", 1, 0, 5, 5, 5, 5, 1},  // a layer alpha that weighs nothing
+        {"soft.png", "sprite.png", 18, 30, 0, 0, 20, 6},
+        {"sprite.png", "sprite2.png", 18, 0, -5, 3, 22, -2},
+        {"sprite2.png", "sprite.png", 19, 100, 12, 9, -4, 0, 128},
+        // A rule smaller than the screen: the incoming side also lies outside it.
+        {"sprite.png", "sprite2.png", 18, 50, 4, 1, 28, 14, 255, "smallrule.png"},
+        {"tiny.png", "sprite.png", 19, 20, 33, 20, -3, -1, 255, "smallrule.png"},
+        {"b.png", "sprite.png", 18, 30, 0, 0, 26, 10, 255, "smallrule.png"},
+        {"sprite.png", "a.png", 19, 0, 6, 6, 0, 0, 255, "smallrule.png"},
+        // Mirrored sides are drawn.
+        {"sprite.png", "sprite2.png", 1, 0, 3, 2, 14, 5, 255, "rule.png", ANM_FLAG_MIRROR},
+    };
+    const RECT dirtyAreas[][2] = {
+        {RECT{0, 0, W, H}, RECT{}},
+        {RECT{3, 2, 31, 19}, RECT{}},
+        {RECT{0, 0, 9, H}, RECT{22, 4, W, 11}},
     };
     for (const Case& c : cases) {
         for (int elapsed : {1, 7, 15, 28}) {
-            for (int dirty = 0; dirty < 2; ++dirty) {
-                SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " kind " + std::to_string(c.kind) + " elapsed " +
+            for (int dirty = 0; dirty < 3; ++dirty) {
+                SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " kind " + std::to_string(c.kind) + " at " +
+                             std::to_string(c.toX) + "," + std::to_string(c.toY) + " elapsed " +
                              std::to_string(elapsed) + " dirty " + std::to_string(dirty));
                 std::vector<uint32_t> out[2];
                 for (int pass = 0; pass < 2; ++pass) {
@@ -382,12 +443,15 @@ TEST(LayerTransitions, MixedFromThePicturesGiveTheReferenceBytes) {
                     ASSERT_TRUE(fakes.Create(engine, W, H));
                     MakeLayerArrays(engine);
                     engine.SetLayerImage("bg.png", "", 0, 0, 0, 0, 0, 1.0f, 0, 0, false, "", 0);
-                    engine.SetLayerImage(c.from, "", 2, 0, 0, c.x, 0, 1.0f, 0, 0, false, "", 0);
-                    engine.SetLayerImage(c.to, "", 2, c.kind, 29, c.x, 0, 1.0f, 0, 0, true, "rule.png", c.vague);
+                    engine.SetLayerImage(c.from, "", 2, 0, 0, c.fromX, c.fromY, 1.0f, c.flags, 0, false, "", 0);
+                    engine.SetLayerImage(c.to, "", 2, c.kind, 29, c.toX, c.toY, 1.0f, c.flags, 0, true, c.rule,
+                                         c.vague);
                     engine.m_pLayerElapsed[2] = elapsed;
+                    engine.m_pLayerAlpha[2] = c.alpha;
                     for (int k = 0; k < W * H; ++k) engine.m_pBits[k] = 0xFF000000u | static_cast<uint32_t>(k * 977);
                     engine.ClearDirty();
-                    engine.MarkDirty(dirty ? RECT{3, 2, 31, 19} : RECT{0, 0, W, H});
+                    for (const RECT& r : dirtyAreas[dirty])
+                        if (!r.IsEmpty()) engine.MarkDirty(r);
                     engine.DrawAllLayers();
                     out[pass].assign(engine.m_pBits, engine.m_pBits + W * H);
                 }
