@@ -209,6 +209,8 @@ public:
     // Whole 1/60-second boundaries of the 60 Hz grid between two tick-counter
     // readings (wrap after 2^32 ms included), never negative, at most 60.
     static int FramesSince(uint32_t last, uint32_t now);
+    // Milliseconds from now to the next boundary of that grid (1..17).
+    static uint32_t MsToNextFrame(uint32_t last, uint32_t now);
     // Told each step of a frame as it starts, with the ticks it hands out
     // (tests, and the player's --frames option, watch the loop through it).
     enum class FrameStep { Fades, Update, Pictures, Render, Present };

@@ -26,6 +26,14 @@ int CEngine::FramesSince(uint32_t last, uint32_t now) {
     return static_cast<int>(std::min<uint64_t>(frames, kMaxFramesPerStep));
 }
 
+uint32_t CEngine::MsToNextFrame(uint32_t last, uint32_t now) {
+    // The grid of FramesSince: boundaries where floor(t x 60 / 1000) steps.
+    const uint64_t from = last;
+    const uint64_t to = from + static_cast<uint32_t>(now - last);
+    const uint64_t next = to * 60 / 1000 + 1;
+    return static_cast<uint32_t>((next * 1000 + 59) / 60 - to);
+}
+
 // The window title and, with the window class, the single-instance key.
 std::string CEngine::GetGameTitle() { return GetParameter("タイトル", ""); }
 
@@ -47,7 +55,10 @@ bool CEngine::RunFrame(int mouseX, int mouseY) {
     const uint32_t now = clock.GetTickCount();
     const int frames = FramesSince(m_dwLastTick, now);
     if (frames == 0) {
-        clock.Sleep(1);
+        // Asleep until the next boundary rather than a millisecond at a
+        // time: the frames start at the same moments, and a waiting page
+        // does not wake the program a thousand times a second.
+        clock.Sleep(MsToNextFrame(m_dwLastTick, now));
         return true;
     }
     m_dwLastTick = now;

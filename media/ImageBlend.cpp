@@ -127,6 +127,13 @@ void StepTowards8Sse2(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps
 // packs work within each 128-bit half, so pixels 0, 1, 4, 5 meet the low
 // halves' weights and 2, 3, 6, 7 the high ones, and the pack puts every
 // pixel back in its place.
+__attribute__((target("avx2"), always_inline)) inline void Store8(__m256i* to, bool tail, __m256i mask, __m256i v) {
+    if (tail)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(to), mask, v);
+    else
+        _mm256_storeu_si256(to, v);
+}
+
 __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint,
                                                    bool additive) {
     const __m256i zero = _mm256_setzero_si256();
@@ -138,9 +145,15 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t
     const bool tinted = !tint.IsIdentity();
     const short tb = static_cast<short>(tint.b), tg = static_cast<short>(tint.g), tr = static_cast<short>(tint.r);
     const __m256i tintv = _mm256_set_epi16(128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int i = 0; i < n; i += 8) {
+        // The last one to seven pixels through masked loads and stores: the
+        // lanes past the end read as 0, which weighs nothing, and are never
+        // written.
+        const bool tail = n - i < 8;
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+        const __m256i p = tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask)
+                               : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         const __m256i visible = _mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), seven);
         if (_mm256_testz_si256(visible, visible)) continue;
         const __m256i even = _mm256_mul_epu32(p, ev);
@@ -151,7 +164,7 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t
         __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
         const bool opaque = !additive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(w, full)) == -1;
         if (opaque && !tinted) {
-            _mm256_storeu_si256(dp, s);
+            Store8(dp, tail, mask, s);
             continue;
         }
         __m256i slo = _mm256_unpacklo_epi8(s, zero);
@@ -160,7 +173,7 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t
             slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, tintv), 7);
             shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, tintv), 7);
             if (opaque) {
-                _mm256_storeu_si256(dp, _mm256_packus_epi16(slo, shi));
+                Store8(dp, tail, mask, _mm256_packus_epi16(slo, shi));
                 continue;
             }
         }
@@ -168,7 +181,7 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t
         const __m256i w16pairs = _mm256_unpacklo_epi16(w16, w16);
         const __m256i wlo = _mm256_unpacklo_epi32(w16pairs, w16pairs);
         const __m256i whi = _mm256_unpackhi_epi32(w16pairs, w16pairs);
-        const __m256i d = _mm256_loadu_si256(dp);
+        const __m256i d = tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(dp), mask) : _mm256_loadu_si256(dp);
         const __m256i dlo = _mm256_unpacklo_epi8(d, zero);
         const __m256i dhi = _mm256_unpackhi_epi8(d, zero);
         __m256i rlo, rhi;
@@ -179,9 +192,8 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t
             rlo = _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 7));
             rhi = _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 7));
         }
-        _mm256_storeu_si256(dp, _mm256_packus_epi16(rlo, rhi));
+        Store8(dp, tail, mask, _mm256_packus_epi16(rlo, rhi));
     }
-    if (i < n) BlendSpanSse2(dst + i, src + i, n - i, e, tint, additive);
 }
 
 // All eight in one register: its low 128-bit half holds pixels 0-3, the high

@@ -63,11 +63,37 @@ protected:
 
 }  // namespace
 
-TEST_F(FrameLoop, WithinTheSameSixtiethItSleepsOneMillisecondAndDoesNothing) {
+TEST(MsToNextFrame, ReachesTheNextBoundaryAndNoFurther) {
+    const struct {
+        uint32_t last, now, ms;
+    } cases[] = {
+        {1000, 1000, 17},  // 1000 ms is boundary 60; boundary 61 is at 1016.67
+        {1000, 1016, 1},
+        {0, 0, 17},
+        {0, 16, 1},
+        {17, 17, 17},
+        {0xFFFFFFFAu, 0xFFFFFFFEu, 6},  // the boundary after the wrap, at 4
+    };
+    for (const auto& c : cases) EXPECT_EQ(CEngine::MsToNextFrame(c.last, c.now), c.ms) << c.last << " " << c.now;
+    // Everywhere, across the wrap too: no boundary before, one at the end.
+    uint32_t seed = 5;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t last = i % 2 ? seed : 0xFFFFFF00u + (seed & 0xFF);
+        const uint32_t now = last + (seed >> 20) % 17;
+        if (CEngine::FramesSince(last, now) != 0) continue;
+        const uint32_t ms = CEngine::MsToNextFrame(last, now);
+        ASSERT_GE(ms, 1u);
+        ASSERT_EQ(CEngine::FramesSince(last, now + ms - 1), 0) << last << " " << now;
+        ASSERT_EQ(CEngine::FramesSince(last, now + ms), 1) << last << " " << now;
+    }
+}
+
+TEST_F(FrameLoop, WithinTheSameSixtiethItSleepsToTheNextBoundaryAndDoesNothing) {
     clock().now = 1000;
     engine.m_dwLastTick = 1000;
     EXPECT_TRUE(engine.RunFrame(0, 0));
-    EXPECT_EQ(clock().sleeps, std::vector<uint32_t>{1});
+    EXPECT_EQ(clock().sleeps, std::vector<uint32_t>{17});
     EXPECT_EQ(engine.m_dwLastTick, 1000u);
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(platform.window.copies.empty());
