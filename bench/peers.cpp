@@ -272,6 +272,13 @@ void RuleMaskVsPixman(benchmark::State& state, bool sprites) {
     for (auto _ : state) scene.Draw();
     state.counters["ratio"] = scene.RatioToPixman(mask);
     pixman_image_unref(mask);
+    // The same ramp in the alpha of a 32-bit picture, the form the engine
+    // reads its rule from (four times the bytes of the a8 mask).
+    std::vector<uint32_t> wideBits(kPixels);
+    for (size_t i = 0; i < kPixels; ++i) wideBits[i] = static_cast<uint32_t>(m8[i]) << 24;
+    pixman_image_t* wide = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, wideBits.data(), kW * 4);
+    state.counters["ratio_to_argb_mask"] = scene.RatioToPixman(wide);
+    pixman_image_unref(wide);
     state.SetItemsProcessed(state.iterations());
 }
 void BM_RuleMaskVsPixmanA8Mask(benchmark::State& state) { RuleMaskVsPixman(state, false); }

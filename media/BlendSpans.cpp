@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "media/ImageBlend.h"
 
@@ -63,6 +64,30 @@ void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int hi
         else
             v = static_cast<int>(int64_t{255} * (r - low) / (high - low));
         h[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+namespace {
+
+// A side's pixel over back at index i.
+inline uint32_t SidePixel(const SideRow& side, uint32_t back, int i) {
+    if (!side.pixels) return back;
+    if (side.copy) return side.pixels[i];
+    return BlendPixelRef(back, side.pixels[i], side.e, Tint{});
+}
+
+}  // namespace
+
+void FadeSidesRef(uint32_t* back, SideRow in, SideRow out, int count, uint32_t w) {
+    for (int i = 0; i < count; ++i)
+        back[i] = MixBgr(SidePixel(in, back[i], i), w, SidePixel(out, back[i], i), 128 - w, 7);
+}
+
+void RuleSidesRef(uint32_t* back, SideRow in, SideRow out, const uint8_t* h, int count) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t a = SidePixel(in, back[i], i);
+        RulePixel(a, SidePixel(out, back[i], i), h[i]);
+        back[i] = a;
     }
 }
 
@@ -197,6 +222,38 @@ void ShadeSpanFast(uint32_t* dst, int count, const ShadeSpan& span) { ShadeSpanS
 
 namespace {
 
+// What a side is over a run: nothing (what lies below shows), its pixels
+// copied, or its pixels blended.
+enum class Kind { kNone, kCopy, kBlend };
+
+Kind KindOf(const SideRow& side) { return !side.pixels ? Kind::kNone : side.copy ? Kind::kCopy : Kind::kBlend; }
+
+// The side from pixel i on.
+SideRow From(SideRow side, int i) {
+    if (side.pixels) side.pixels += i;
+    return side;
+}
+
+// Calls f with the two sides' kinds as compile-time constants.
+template <class F>
+void WithKinds(const SideRow& in, const SideRow& out, F&& f) {
+    using None = std::integral_constant<Kind, Kind::kNone>;
+    using Copy = std::integral_constant<Kind, Kind::kCopy>;
+    using Blend = std::integral_constant<Kind, Kind::kBlend>;
+    auto withOut = [&](auto inKind) {
+        switch (KindOf(out)) {
+        case Kind::kNone: f(inKind, None{}); return;
+        case Kind::kCopy: f(inKind, Copy{}); return;
+        default: f(inKind, Blend{}); return;
+        }
+    };
+    switch (KindOf(in)) {
+    case Kind::kNone: withOut(None{}); return;
+    case Kind::kCopy: withOut(Copy{}); return;
+    default: withOut(Blend{}); return;
+    }
+}
+
 #if defined(__SSE2__)
 // Four pixels: (a x wa + b x wb) >> shift in 16-bit lanes (at most 255 x 256),
 // alpha from a.
@@ -223,47 +280,126 @@ void MixSpanSse2(uint32_t* out, const uint32_t* back, const uint32_t* other, int
     MixSpanToRef(out + i, back + i, other + i, count - i, w);
 }
 
-// The weights of four pixels, each in the four lanes of its pixel.
-inline void SpreadWeights(__m128i h16, __m128i& lo, __m128i& hi) {
-    const __m128i pairs = _mm_unpacklo_epi16(h16, h16);
-    lo = _mm_unpacklo_epi32(pairs, pairs);
-    hi = _mm_unpackhi_epi32(pairs, pairs);
+// Four 32-bit values (each below 2^15), each in the four 16-bit lanes of its
+// pixel in the unpacks' order.
+inline void Spread4(__m128i v32, __m128i& lo, __m128i& hi) {
+    const __m128i v16 = _mm_or_si128(v32, _mm_slli_epi32(v32, 16));
+    lo = _mm_unpacklo_epi32(v16, v16);
+    hi = _mm_unpackhi_epi32(v16, v16);
 }
 
-void RuleSpanSse2(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
+// Four pixels p blended over d as the blit blends them untinted at alpha
+// factor e: weight W = floor(P x e / 2^32), none below alpha 8, then
+// d + floor((s - d) x W / 128) per byte with the alpha byte of s counted as
+// 255 (|s - d| x W stays within 16 bits).  A group that weighs nothing is d,
+// one that weighs 128 throughout is s: the arithmetic gives the same.
+inline __m128i BlendOver(__m128i d, __m128i p, __m128i e) {
+    const __m128i visible = _mm_cmpgt_epi32(_mm_srli_epi32(p, 24), _mm_set1_epi32(7));
+    if (_mm_movemask_epi8(visible) == 0) return d;
+    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(p, e), 32);
+    const __m128i odd = _mm_and_si128(_mm_mul_epu32(_mm_srli_epi64(p, 32), e), _mm_set_epi32(-1, 0, -1, 0));
+    const __m128i w = _mm_and_si128(_mm_or_si128(even, odd), visible);
+    const __m128i s = _mm_or_si128(p, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(128))) == 0xFFFF) return s;
+    __m128i wlo, whi;
+    Spread4(w, wlo, whi);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
+    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    return _mm_packus_epi16(_mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(slo, dlo), wlo), 7)),
+                            _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(shi, dhi), whi), 7)));
+}
+
+// A side's four pixels from pixel i over d.
+template <Kind K>
+inline __m128i Side4(__m128i d, const SideRow& side, int i, __m128i e) {
+    if constexpr (K == Kind::kNone) {
+        return d;
+    } else {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(side.pixels + i));
+        if constexpr (K == Kind::kCopy)
+            return p;
+        else
+            return BlendOver(d, p, e);
+    }
+}
+
+// The last one to three pixels of a run through the four-pixel form, padded
+// with pixels that weigh nothing (and weights 0): their results are dropped.
+template <class Group>
+void PaddedGroup(uint32_t* back, SideRow in, SideRow out, const uint8_t* h, int rest, Group&& group) {
+    uint32_t b4[4] = {}, i4[4] = {}, o4[4] = {};
+    uint8_t h4[4] = {};
+    for (int k = 0; k < rest; ++k) {
+        b4[k] = back[k];
+        if (in.pixels) i4[k] = in.pixels[k];
+        if (out.pixels) o4[k] = out.pixels[k];
+        if (h) h4[k] = h[k];
+    }
+    group(b4, SideRow{in.pixels ? i4 : nullptr, in.e, in.copy}, SideRow{out.pixels ? o4 : nullptr, out.e, out.copy},
+          h4);
+    for (int k = 0; k < rest; ++k) back[k] = b4[k];
+}
+
+template <Kind I, Kind O>
+void FadeSidesSse2(uint32_t* back, SideRow in, SideRow out, int count, uint32_t w) {
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(w)), wb = _mm_set1_epi16(static_cast<short>(128 - w));
+    const __m128i ei = _mm_set1_epi32(static_cast<int>(in.e)), eo = _mm_set1_epi32(static_cast<int>(out.e));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(back + i);
+        const __m128i d = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, MixLanes(Side4<I>(d, in, i, ei), Side4<O>(d, out, i, eo), wa, wa, wb, wb, 7));
+    }
+    if (i < count)
+        PaddedGroup(back + i, From(in, i), From(out, i), nullptr, count - i,
+                    [w](uint32_t* b, SideRow a, SideRow o, const uint8_t*) { FadeSidesSse2<I, O>(b, a, o, 4, w); });
+}
+
+// The rule's reveal of four pixels at a time; whole groups below 4 are the
+// incoming side, whole groups above 252 the outgoing one.
+template <Kind I, Kind O>
+void RuleSidesSse2(uint32_t* back, SideRow in, SideRow out, const uint8_t* h, int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i three = _mm_set1_epi8(3), above = _mm_set1_epi8(static_cast<char>(253));
     const __m128i full = _mm_set1_epi16(256);
+    const __m128i ei = _mm_set1_epi32(static_cast<int>(in.e)), eo = _mm_set1_epi32(static_cast<int>(out.e));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         int32_t word;
         std::memcpy(&word, h + i, 4);
         const __m128i hb = _mm_cvtsi32_si128(word);
-        // Whole groups below 4 stay; whole groups above 252 are the source.
         const __m128i keepBytes = _mm_cmpeq_epi8(_mm_subs_epu8(hb, three), zero);
         const __m128i takeBytes = _mm_cmpeq_epi8(_mm_subs_epu8(above, hb), zero);
         const int keep = _mm_movemask_epi8(keepBytes) & 15, take = _mm_movemask_epi8(takeBytes) & 15;
-        if (keep == 15) continue;
+        if (keep == 15 && I == Kind::kNone) continue;
         __m128i* p = reinterpret_cast<__m128i*>(back + i);
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        if (take == 15) {
-            _mm_storeu_si128(p, s);
+        const __m128i d = _mm_loadu_si128(p);
+        if (keep == 15) {
+            _mm_storeu_si128(p, Side4<I>(d, in, i, ei));
             continue;
         }
-        const __m128i b = _mm_loadu_si128(p);
+        const __m128i b = Side4<O>(d, out, i, eo);
+        if (take == 15) {
+            _mm_storeu_si128(p, b);
+            continue;
+        }
+        const __m128i a = Side4<I>(d, in, i, ei);
         __m128i hlo, hhi;
-        SpreadWeights(_mm_unpacklo_epi8(hb, zero), hlo, hhi);
-        __m128i r = MixLanes(b, s, _mm_sub_epi16(full, hlo), _mm_sub_epi16(full, hhi), hlo, hhi, 8);
+        Spread4(_mm_unpacklo_epi16(_mm_unpacklo_epi8(hb, zero), zero), hlo, hhi);
+        __m128i r = MixLanes(a, b, _mm_sub_epi16(full, hlo), _mm_sub_epi16(full, hhi), hlo, hhi, 8);
         // Per pixel: the byte masks spread to whole pixels.
         const __m128i keepMask =
             _mm_unpacklo_epi16(_mm_unpacklo_epi8(keepBytes, keepBytes), _mm_unpacklo_epi8(keepBytes, keepBytes));
         const __m128i takeMask =
             _mm_unpacklo_epi16(_mm_unpacklo_epi8(takeBytes, takeBytes), _mm_unpacklo_epi8(takeBytes, takeBytes));
-        r = _mm_or_si128(_mm_andnot_si128(keepMask, r), _mm_and_si128(keepMask, b));
-        r = _mm_or_si128(_mm_andnot_si128(takeMask, r), _mm_and_si128(takeMask, s));
+        r = _mm_or_si128(_mm_andnot_si128(keepMask, r), _mm_and_si128(keepMask, a));
+        r = _mm_or_si128(_mm_andnot_si128(takeMask, r), _mm_and_si128(takeMask, b));
         _mm_storeu_si128(p, r);
     }
-    RuleSpanRef(back + i, src + i, h + i, count - i);
+    if (i < count)
+        PaddedGroup(back + i, From(in, i), From(out, i), h + i, count - i,
+                    [](uint32_t* b, SideRow a, SideRow o, const uint8_t* w) { RuleSidesSse2<I, O>(b, a, o, w, 4); });
 }
 #endif
 
@@ -295,10 +431,71 @@ __attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* out, const uint32_t* 
     if (i < count) MixSpanSse2(out + i, back + i, other + i, count - i, w);
 }
 
-__attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
+// Eight 32-bit values (each below 2^15), each in the four 16-bit lanes of
+// its pixel in the unpacks' order: pixels 0, 1, 4, 5 in lo, 2, 3, 6, 7 in hi.
+__attribute__((target("avx2"))) inline void Spread8(__m256i v32, __m256i& lo, __m256i& hi) {
+    const __m256i v16 = _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16));
+    lo = _mm256_unpacklo_epi32(v16, v16);
+    hi = _mm256_unpackhi_epi32(v16, v16);
+}
+
+// Per 32-bit lane, the high word of the unsigned product a x b.
+__attribute__((target("avx2"))) inline __m256i MulHigh8(__m256i a, __m256i b) {
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(a, b), 32);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), b);
+    return _mm256_or_si256(even, _mm256_and_si256(odd, _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)));
+}
+
+// BlendOver on eight pixels.
+__attribute__((target("avx2"))) inline __m256i BlendOver8(__m256i d, __m256i p, __m256i e) {
+    const __m256i visible = _mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), _mm256_set1_epi32(7));
+    if (_mm256_testz_si256(visible, visible)) return d;
+    const __m256i w = _mm256_and_si256(MulHigh8(p, e), visible);
+    const __m256i s = _mm256_or_si256(p, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(w, _mm256_set1_epi32(128))) == -1) return s;
+    __m256i wlo, whi;
+    Spread8(w, wlo, whi);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    return _mm256_packus_epi16(
+        _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 7)),
+        _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 7)));
+}
+
+template <Kind K>
+__attribute__((target("avx2"))) inline __m256i Side8(__m256i d, const SideRow& side, int i, __m256i e) {
+    if constexpr (K == Kind::kNone) {
+        return d;
+    } else {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(side.pixels + i));
+        if constexpr (K == Kind::kCopy)
+            return p;
+        else
+            return BlendOver8(d, p, e);
+    }
+}
+
+template <Kind I, Kind O>
+__attribute__((target("avx2"))) void FadeSidesAvx2(uint32_t* back, SideRow in, SideRow out, int count, uint32_t w) {
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(w)), wb = _mm256_set1_epi16(static_cast<short>(128 - w));
+    const __m256i ei = _mm256_set1_epi32(static_cast<int>(in.e)), eo = _mm256_set1_epi32(static_cast<int>(out.e));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(back + i);
+        const __m256i d = _mm256_loadu_si256(p);
+        _mm256_storeu_si256(p, MixLanes8(Side8<I>(d, in, i, ei), Side8<O>(d, out, i, eo), wa, wa, wb, wb, 7));
+    }
+    if (i < count) FadeSidesSse2<I, O>(back + i, From(in, i), From(out, i), count - i, w);
+}
+
+template <Kind I, Kind O>
+__attribute__((target("avx2"))) void RuleSidesAvx2(uint32_t* back, SideRow in, SideRow out, const uint8_t* h,
+                                                   int count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i three = _mm_set1_epi8(3), above = _mm_set1_epi8(static_cast<char>(253));
     const __m256i full = _mm256_set1_epi16(256);
+    const __m256i ei = _mm256_set1_epi32(static_cast<int>(in.e)), eo = _mm256_set1_epi32(static_cast<int>(out.e));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         int64_t word;
@@ -307,26 +504,33 @@ __attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t
         const __m128i keepBytes = _mm_cmpeq_epi8(_mm_subs_epu8(hb, three), zero);
         const __m128i takeBytes = _mm_cmpeq_epi8(_mm_subs_epu8(above, hb), zero);
         const int keep = _mm_movemask_epi8(keepBytes) & 255, take = _mm_movemask_epi8(takeBytes) & 255;
-        if (keep == 255) continue;
+        if (keep == 255 && I == Kind::kNone) continue;
         __m256i* p = reinterpret_cast<__m256i*>(back + i);
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (take == 255) {
-            _mm256_storeu_si256(p, s);
+        const __m256i d = _mm256_loadu_si256(p);
+        if (keep == 255) {
+            _mm256_storeu_si256(p, Side8<I>(d, in, i, ei));
             continue;
         }
-        const __m256i b = _mm256_loadu_si256(p);
-        // Pixel k's weight in the four 16-bit lanes of pixel k: pixels 0, 1,
-        // 4, 5 in the low unpacks' order, 2, 3, 6, 7 in the high ones'.
-        const __m256i h32 = _mm256_cvtepu8_epi32(hb);                          // one pixel per 32-bit lane
-        const __m256i h16 = _mm256_or_si256(h32, _mm256_slli_epi32(h32, 16));  // h h per 32-bit lane
-        const __m256i hlo = _mm256_unpacklo_epi32(h16, h16), hhi = _mm256_unpackhi_epi32(h16, h16);
-        __m256i r = MixLanes8(b, s, _mm256_sub_epi16(full, hlo), _mm256_sub_epi16(full, hhi), hlo, hhi, 8);
-        const __m256i keepMask = _mm256_cvtepi8_epi32(keepBytes), takeMask = _mm256_cvtepi8_epi32(takeBytes);
-        r = _mm256_blendv_epi8(r, b, keepMask);
-        r = _mm256_blendv_epi8(r, s, takeMask);
+        const __m256i b = Side8<O>(d, out, i, eo);
+        if (take == 255) {
+            _mm256_storeu_si256(p, b);
+            continue;
+        }
+        const __m256i a = Side8<I>(d, in, i, ei);
+        __m256i hlo, hhi;
+        Spread8(_mm256_cvtepu8_epi32(hb), hlo, hhi);
+        __m256i r = MixLanes8(a, b, _mm256_sub_epi16(full, hlo), _mm256_sub_epi16(full, hhi), hlo, hhi, 8);
+        r = _mm256_blendv_epi8(r, a, _mm256_cvtepi8_epi32(keepBytes));
+        r = _mm256_blendv_epi8(r, b, _mm256_cvtepi8_epi32(takeBytes));
         _mm256_storeu_si256(p, r);
     }
-    RuleSpanSse2(back + i, src + i, h + i, count - i);
+    if (i < count) RuleSidesSse2<I, O>(back + i, From(in, i), From(out, i), h + i, count - i);
+}
+
+// Eight values of 0..255, one per 32-bit lane, as bytes.
+__attribute__((target("avx2"))) inline void StoreBytes8(uint8_t* h, __m256i v) {
+    const __m128i v16 = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(h), _mm_packus_epi16(v16, v16));
 }
 
 // Eight weights at a time in float: 255 (r - low) and high - low are exact,
@@ -334,9 +538,27 @@ __attribute__((target("avx2"))) void RuleSpanAvx2(uint32_t* back, const uint32_t
 // 256 (a quotient that is not whole lies at least 1 / |high - low| from one,
 // far more than the rounding error there), so truncating it gives the
 // integer quotient; above 255 both clamp.
+//
+// The edges the transitions make are at most 256 steps wide; there the
+// quotient is a multiplication: with t the distance of r from low towards
+// high, held to 0..D (D = |high - low|, 2..256), floor(255 t / D) is the high
+// word of 255 t x (floor(2^32 / D) + 1), whose excess over 255 t / D is below
+// 2^-16, less than the 1 / D by which a quotient that is not whole misses the
+// next whole number.
 __attribute__((target("avx2"))) void RuleWeightsAvx2(uint8_t* h, const uint32_t* rule, int count, int low, int high) {
     int i = 0;
-    if (high != low && std::abs(low) <= (1 << 20) && std::abs(high) <= (1 << 20)) {
+    const int width = std::abs(high - low);
+    if (width >= 2 && width <= 256 && std::abs(low) <= (1 << 20) && std::abs(high) <= (1 << 20)) {
+        const __m256i lowv = _mm256_set1_epi32(low), widthv = _mm256_set1_epi32(width);
+        const __m256i m = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>((uint64_t{1} << 32) / width + 1)));
+        const __m256i k255 = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+        for (; i + 8 <= count; i += 8) {
+            const __m256i r = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i)), 24);
+            __m256i t = high > low ? _mm256_sub_epi32(r, lowv) : _mm256_sub_epi32(lowv, r);
+            t = _mm256_min_epi32(_mm256_max_epi32(t, zero), widthv);
+            StoreBytes8(h + i, MulHigh8(_mm256_mullo_epi32(t, k255), m));
+        }
+    } else if (high != low && std::abs(low) <= (1 << 20) && std::abs(high) <= (1 << 20)) {
         const __m256 lowv = _mm256_set1_ps(static_cast<float>(low));
         const __m256 dv = _mm256_set1_ps(static_cast<float>(high - low));
         const __m256 k255 = _mm256_set1_ps(255.0f), zero = _mm256_setzero_ps();
@@ -344,10 +566,7 @@ __attribute__((target("avx2"))) void RuleWeightsAvx2(uint8_t* h, const uint32_t*
             const __m256i r = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rule + i)), 24);
             __m256 q = _mm256_div_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(r), lowv), k255), dv);
             q = _mm256_min_ps(_mm256_max_ps(q, zero), k255);
-            const __m256i v = _mm256_cvttps_epi32(q);  // 0..255 per 32-bit lane
-            const __m128i v16 = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-            const __m128i v8 = _mm_packus_epi16(v16, v16);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(h + i), v8);
+            StoreBytes8(h + i, _mm256_cvttps_epi32(q));
         }
     }
     RuleWeightsRef(h + i, rule + i, count - i, low, high);
@@ -381,17 +600,40 @@ void MixSpanTo(uint32_t* out, const uint32_t* back, const uint32_t* other, int c
 }
 void MixSpan(uint32_t* back, const uint32_t* other, int count, uint32_t w) { MixSpanTo(back, back, other, count, w); }
 
-void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
+void FadeSides(uint32_t* back, SideRow in, SideRow out, int count, uint32_t w) {
     if (count <= 0) return;
-    switch (CurrentSimdLevel()) {
+    WithKinds(in, out, [&](auto i, auto o) {
+        switch (CurrentSimdLevel()) {
 #if ENGINE_MIX_AVX2
-    case SimdLevel::kAvx2: RuleSpanAvx2(back, src, h, count); return;
+        case SimdLevel::kAvx2: FadeSidesAvx2<decltype(i)::value, decltype(o)::value>(back, in, out, count, w); return;
 #endif
 #if defined(__SSE2__)
-    case SimdLevel::kSse2: RuleSpanSse2(back, src, h, count); return;
+        case SimdLevel::kSse2: FadeSidesSse2<decltype(i)::value, decltype(o)::value>(back, in, out, count, w); return;
 #endif
-    default: RuleSpanRef(back, src, h, count); return;
-    }
+        default: FadeSidesRef(back, in, out, count, w); return;
+        }
+    });
+}
+
+void RuleSides(uint32_t* back, SideRow in, SideRow out, const uint8_t* h, int count) {
+    if (count <= 0) return;
+    WithKinds(in, out, [&](auto i, auto o) {
+        switch (CurrentSimdLevel()) {
+#if ENGINE_MIX_AVX2
+        case SimdLevel::kAvx2: RuleSidesAvx2<decltype(i)::value, decltype(o)::value>(back, in, out, h, count); return;
+#endif
+#if defined(__SSE2__)
+        case SimdLevel::kSse2: RuleSidesSse2<decltype(i)::value, decltype(o)::value>(back, in, out, h, count); return;
+#endif
+        default: RuleSidesRef(back, in, out, h, count); return;
+        }
+    });
+}
+
+// The reveal of src over back is the rule between nothing (back itself)
+// and a copied side.
+void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count) {
+    RuleSides(back, SideRow{}, SideRow{src, 0, true}, h, count);
 }
 
 }  // namespace blend

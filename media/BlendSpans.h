@@ -50,4 +50,22 @@ void RuleSpan(uint32_t* back, const uint32_t* src, const uint8_t* h, int count);
 void RuleWeightsRef(uint8_t* h, const uint32_t* rule, int count, int low, int high);
 void RuleWeights(uint8_t* h, const uint32_t* rule, int count, int low, int high);
 
+// One side of a transition over a row of what lies below it: the side's
+// picture pixels for that row (nullptr where the side draws nothing there),
+// copied as they are or blended as the blit blends them untinted at alpha
+// factor e (media/ImageBlend.h).
+struct SideRow {
+    const uint32_t* pixels = nullptr;
+    uint32_t e = 0;
+    bool copy = false;
+};
+// back becomes the fade between the two sides each put over back, as
+// MixSpanTo(back, in over back, out over back, count, w) gives it.
+void FadeSidesRef(uint32_t* back, SideRow in, SideRow out, int count, uint32_t w);
+void FadeSides(uint32_t* back, SideRow in, SideRow out, int count, uint32_t w);
+// back becomes the outgoing side over back revealed through weights h over
+// the incoming side over back, as RuleSpan gives it.
+void RuleSidesRef(uint32_t* back, SideRow in, SideRow out, const uint8_t* h, int count);
+void RuleSides(uint32_t* back, SideRow in, SideRow out, const uint8_t* h, int count);
+
 }  // namespace blend

@@ -82,6 +82,8 @@ struct PlainSide {
         first = std::max({left, box.left, x + span.first});
         end = std::max(first, std::min({right, box.right, x + span.end}));
     }
+    // The side's pixels of a row from a column on.
+    blend::SideRow Row(int row, int column) const { return blend::SideRow{At(row, column), weight, copy}; }
     // Draws the columns [first, end) of a row onto line, which holds that
     // row's pixels from column `from` on.
     void DrawRow(uint32_t* line, int from, int row, int first, int end) const {
@@ -132,15 +134,13 @@ PlainSide PlainSideOf(const CAnimation* a, bool plainHook, const CDisplay& displ
 // A fade or rule mask between two plain sides, row by row, as the drawing
 // path gives it: the incoming side drawn on the screen wherever it lies, the
 // outgoing one drawn over a copy of what is below and, inside area, the two
-// mixed.  Per row, only the columns where either side draws are mixed (the
-// mix of the background with itself is the background); the outgoing row is
-// built in line (a row of scratch), or read straight from its picture when
-// that is a copy over all of them.  mix(dst, in, out, row, column, count)
-// writes the mixed columns, where in is the incoming side's row: dst itself,
-// or its picture when that is a copy over all of them.
+// mixed.  Inside the area a row is cut at both sides' edges, so each piece
+// has either side over all of it or not at all, and mix(dst, in, out, row,
+// column, count) puts both over the background and mixes them in one pass;
+// pieces neither side reaches stay (the mix of the background with itself is
+// the background).
 template <class Mix>
-void MixPlainSides(CDisplay& display, const PlainSide& in, const PlainSide& out, const RECT& area, uint32_t* line,
-                   Mix&& mix) {
+void MixPlainSides(CDisplay& display, const PlainSide& in, const PlainSide& out, const RECT& area, Mix&& mix) {
     const int width = display.m_nWidth;
     const RECT rows = Union(area, in.box);
     for (int row = std::max(rows.top, 0); row < std::min(rows.bottom, display.m_nHeight); ++row) {
@@ -150,34 +150,30 @@ void MixPlainSides(CDisplay& display, const PlainSide& in, const PlainSide& out,
         uint32_t* dst = display.m_pBits + static_cast<size_t>(row) * width;
         int inFirst, inEnd;
         in.Columns(row, left, right, inFirst, inEnd);
-        // The mixed columns [s, t).
-        int s = 0, t = 0;
+        // The incoming side's columns inside the area, [mixedFirst, mixedEnd).
+        int mixedFirst = inEnd, mixedEnd = inEnd;
         if (row >= area.top && row < area.bottom) {
             const int areaLeft = std::max(left, area.left), areaRight = std::min(right, area.right);
             int outFirst, outEnd;
             out.Columns(row, areaLeft, areaRight, outFirst, outEnd);
-            const int first = std::max(inFirst, areaLeft), end = std::min(inEnd, areaRight);
-            s = outFirst < outEnd ? outFirst : areaRight;
-            t = outFirst < outEnd ? outEnd : areaLeft;
-            if (first < end) {
-                s = std::min(s, first);
-                t = std::max(t, end);
+            const int first = std::max(inFirst, areaLeft), end = std::max(first, std::min(inEnd, areaRight));
+            int cuts[4] = {first, end, outFirst, outEnd};
+            std::sort(cuts, cuts + 4);
+            for (int k = 0; k < 3; ++k) {
+                const int from = cuts[k], to = cuts[k + 1];
+                if (from >= to) continue;
+                const blend::SideRow a = first <= from && to <= end ? in.Row(row, from) : blend::SideRow{};
+                const blend::SideRow b = outFirst <= from && to <= outEnd ? out.Row(row, from) : blend::SideRow{};
+                if (a.pixels || b.pixels) mix(dst + from, a, b, row, from, to - from);
             }
-            if (s < t) {
-                const uint32_t* o = out.copy && outFirst == s && outEnd == t ? out.At(row, s) : line;
-                if (o == line) {
-                    std::memcpy(line, dst + s, static_cast<size_t>(t - s) * sizeof(uint32_t));
-                    out.DrawRow(line, s, row, outFirst, outEnd);
-                }
-                const bool whole = in.copy && first == s && end == t;
-                if (!whole) in.DrawRow(dst, 0, row, first, end);
-                mix(dst + s, whole ? in.At(row, s) : dst + s, o, row, s, t - s);
+            if (first < end) {
+                mixedFirst = first;
+                mixedEnd = end;
             }
         }
-        // The incoming side outside the mixed columns.
-        if (s >= t) s = t = inEnd;
-        in.DrawRow(dst, 0, row, inFirst, std::min(inEnd, s));
-        in.DrawRow(dst, 0, row, std::max(inFirst, t), inEnd);
+        // The incoming side outside the area.
+        in.DrawRow(dst, 0, row, inFirst, std::min(inEnd, mixedFirst));
+        in.DrawRow(dst, 0, row, std::max(inFirst, mixedEnd), inEnd);
     }
 }
 
@@ -277,11 +273,6 @@ void CEngine::DrawLayers(int priority) {
     // The hook draws a picture as it is when no screen effect runs (the
     // fast forms only: the reference draws both sides and mixes them).
     const bool noEffect = blend::SimdEnabled() && (AreEffectsOff() || m_nScreenEffect == fx::kNone);
-    // One row of scratch for the transitions mixed row by row.
-    auto scratchRow = [this] {
-        if (m_layerScratch.size() < static_cast<size_t>(m_nWidth)) m_layerScratch.resize(static_cast<size_t>(m_nWidth));
-        return m_layerScratch.data();
-    };
     for (int i = 0; i < layers; ++i) {
         CAnimation* current = m_ppLayerAnim[i].get();
         CAnimation* outgoing = m_ppLayerPrevAnim[i].get();
@@ -302,9 +293,9 @@ void CEngine::DrawLayers(int priority) {
             const PlainSide o = PlainSideOf(outgoing, noEffect, *this, i, m_pLayerAlpha);
             if (c && o) {
                 // Both sides are blits of pictures: mixed row by row at once.
-                MixPlainSides(*this, c, o, r, scratchRow(),
-                              [w](uint32_t* dst, const uint32_t* in, const uint32_t* out, int, int, int n) {
-                                  blend::MixSpanTo(dst, in, out, n, w);
+                MixPlainSides(*this, c, o, r,
+                              [w](uint32_t* dst, blend::SideRow in, blend::SideRow out, int, int, int n) {
+                                  blend::FadeSides(dst, in, out, n, w);
                               });
             } else {
                 uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, r);
@@ -336,12 +327,11 @@ void CEngine::DrawLayers(int priority) {
                 const int low = kind == fx::kTransMask ? u : 255 - u,
                           high = kind == fx::kTransMask ? u - t : 255 - u + t;
                 uint8_t weights[kMaxScreenSide];
-                MixPlainSides(*this, c, o, area, scratchRow(),
-                              [&](uint32_t* dst, const uint32_t* in, const uint32_t* out, int row, int column, int n) {
-                                  if (in != dst) std::memcpy(dst, in, static_cast<size_t>(n) * sizeof(uint32_t));
+                MixPlainSides(*this, c, o, area,
+                              [&](uint32_t* dst, blend::SideRow in, blend::SideRow out, int row, int column, int n) {
                                   const uint32_t* ruleRow = rule->Pixels() + static_cast<size_t>(row) * rule->m_nWidth;
                                   blend::RuleWeights(weights, ruleRow + column, n, low, high);
-                                  blend::RuleSpan(dst, out, weights, n);
+                                  blend::RuleSides(dst, in, out, weights, n);
                               });
             } else if (rule) {
                 uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));

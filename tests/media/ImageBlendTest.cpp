@@ -202,6 +202,73 @@ TEST(Blend, TransitionMixesGiveTheReferenceBytesAtEveryLevel) {
     EXPECT_EQ(rows[2], Bgra(200, 200, 200, 17));
 }
 
+// The fade and the rule between two sides each put over the row below, in
+// one pass, against what the drawing path does: each side copied or blended
+// (BlendSpanRef) over its own copy of the row, then the two mixed.  Sides of
+// every kind (none, copied, blended at alpha factors 0..129), alphas in runs
+// (clear, below 8, 252..255, opaque, 254 weighing 128) or mixed, weights at
+// the thresholds.
+TEST(Blend, SidesMixedInOnePassGiveTheDrawingPathsBytes) {
+    auto r32 = [] {
+        return static_cast<uint32_t>(rnd::Rand()) << 17 ^ static_cast<uint32_t>(rnd::Rand()) << 2 ^ rnd::Rand();
+    };
+    for (blend::SimdLevel level : {blend::SimdLevel::kNone, blend::SimdLevel::kSse2, blend::SimdLevel::kAvx2}) {
+        rnd::Seed(2024);
+        for (int round = 0; round < 900; ++round) {
+            const int n = rnd::Rand() % 75;
+            std::vector<uint32_t> back(n), in(n), out(n);
+            std::vector<uint8_t> h(n);
+            const int run = round % 4 == 0 ? 1 : 1 + rnd::Rand() % 20;
+            static const uint8_t kEdges[] = {0, 3, 4, 128, 252, 253, 255};
+            int kind = 0;
+            uint8_t value = 0;
+            for (int i = 0; i < n; ++i) {
+                if (i % run == 0) {
+                    kind = rnd::Rand() % 6;
+                    value = rnd::Rand() % 2 ? kEdges[rnd::Rand() % 7] : static_cast<uint8_t>(rnd::Rand());
+                }
+                back[i] = r32();
+                for (uint32_t* p : {&in[i], &out[i]}) {
+                    *p = r32();
+                    switch ((kind + (p == &out[i])) % 6) {
+                    case 0: *p &= 0x07FFFFFF; break;
+                    case 1: *p |= 0xFC000000; break;
+                    case 2: *p |= 0xFF000000; break;
+                    case 3: *p = (*p & 0x000FFFFF) | 0xFEF00000; break;  // alpha 254 that weighs 128 at full alpha
+                    default: break;
+                    }
+                }
+                h[i] = run == 1 ? static_cast<uint8_t>(rnd::Rand()) : value;
+            }
+            const uint32_t e = round % 3 == 0 ? 129 : rnd::Rand() % 130;
+            const uint32_t w = round % 7 == 0 ? 128 * (round % 2) : rnd::Rand() % 129;
+            // 0 none, 1 copied, 2 blended.
+            const int inKind = round % 3, outKind = round / 3 % 3;
+            auto side = [&](const std::vector<uint32_t>& px, int k) {
+                return k == 0 ? blend::SideRow{} : blend::SideRow{px.data(), e, k == 1};
+            };
+            auto over = [&](const std::vector<uint32_t>& px, int k) {
+                std::vector<uint32_t> row = back;
+                if (k == 1) row = px;
+                if (k == 2) blend::BlendSpanRef(row.data(), px.data(), n, e, blend::Tint{}, false);
+                return row;
+            };
+            const std::vector<uint32_t> a = over(in, inKind), b = over(out, outKind);
+            std::vector<uint32_t> fade(n), rule = a;
+            blend::MixSpanToRef(fade.data(), a.data(), b.data(), n, w);
+            blend::RuleSpanRef(rule.data(), b.data(), h.data(), n);
+            blend::SetSimdLevel(level);
+            std::vector<uint32_t> got = back;
+            blend::FadeSides(got.data(), side(in, inKind), side(out, outKind), n, w);
+            ASSERT_EQ(got, fade) << "fade, level " << static_cast<int>(level) << " round " << round;
+            got = back;
+            blend::RuleSides(got.data(), side(in, inKind), side(out, outKind), h.data(), n);
+            ASSERT_EQ(got, rule) << "rule, level " << static_cast<int>(level) << " round " << round;
+        }
+    }
+    blend::SetSimdEnabled(true);
+}
+
 // The rule weights at every level against the integer reference, for every
 // brightness and the edges the transitions make: low and high from -260 to
 // 520 (both directions, equal ones, widths 1 to 256 and beyond).
