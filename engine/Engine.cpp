@@ -4,9 +4,9 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
+#include "base/Number.h"
 #include "base/Random.h"
 #include "media/Animation.h"
 #include "media/ArcFileSystem.h"
@@ -117,12 +117,8 @@ bool CEngine::Initialize(plat::IWindow* window) {
 
     // 12. Choice layouts by number of choices, only those that exist.
     for (int n = 0; n < kSelectLayoutCount; ++n) {
-        char name[64];
-        if (n == 0)
-            std::snprintf(name, sizeof name, "system\\window\\select.scn");
-        else
-            std::snprintf(name, sizeof name, "system\\window\\select%d.scn", n);
-        const std::string path = ResolvePath(name);
+        const std::string path = ResolvePath(n == 0 ? std::string("system\\window\\select.scn")
+                                                    : num::FormatInt("system\\window\\select%d.scn", n));
         m_pSelectLayouts[n].reset(GetArcFileSystem()->Exists(path) ? new CSceneLayout(this, path) : nullptr);
     }
 

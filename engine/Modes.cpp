@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 
 #include "base/Random.h"
@@ -369,11 +368,7 @@ void CEngine::Update(int ticks, int mouseX, int mouseY) {
             for (const char* item : {"名前入力", "ボイス分類", "フォント", "初期化"})
                 MarkLayoutDirty(m_pSystemLayout.get(), item);
         if (m_nSystemScreen == 4 || m_nSystemScreen == 11) {
-            for (int page = 0; page < 10; ++page) {
-                char name[16];
-                std::snprintf(name, sizeof name, "ページ%d", page);
-                MarkLayoutDirty(m_pSystemLayout.get(), name);
-            }
+            for (int page = 0; page < 10; ++page) MarkLayoutDirty(m_pSystemLayout.get(), ui::PageItem(page).c_str());
         }
         StepFade(m_nSystemFade, true, ticks, g_nDialogFadeFrames);
         break;

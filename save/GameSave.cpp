@@ -41,7 +41,6 @@
 //   "END "
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <list>
@@ -67,7 +66,6 @@ namespace {
 
 constexpr int kSlotHistory = -2;
 constexpr int kSlotReturn = -3;
-constexpr int kSlotQuick = -1;
 constexpr int kScreenEffectCount = 34;
 constexpr int kEffectLevels = 3;
 constexpr char kThumbnailItem[] = "サムネイル";
@@ -75,14 +73,6 @@ constexpr size_t kIconEntryBytes = 136;
 constexpr size_t kIconTableBytes = kIconEntries * kIconEntryBytes;
 constexpr size_t kRiddleTargetBytes = kIconTargets * 8;
 constexpr int kFrameKindMapGoto = 2;
-
-// The file name of a numbered slot or the quick save.
-std::string SlotFileName(int slot) {
-    if (slot == kSlotQuick) return "qsave.dat";
-    char name[32];
-    std::snprintf(name, sizeof name, "save%d.dat", slot);
-    return name;
-}
 
 // Paths kept in a save are relative to the game folder.
 std::string Rel(const std::string& path) { return MakeRelativePath(path); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/LittleEndian.h"
+#include "base/Number.h"
 #include "engine/VariableStore.h"
 #include "media/HostPath.h"
 #include "media/Paths.h"
@@ -152,6 +153,11 @@ std::string SaveFolderFile(const std::string& folder, std::string_view name) {
     std::string path = ResolvePath(name);
     SetBaseFolder(GetRootFolder());
     return path;
+}
+
+std::string SlotFileName(int slot) {
+    if (slot == kSlotQuick) return "qsave.dat";
+    return num::FormatInt("save%d.dat", slot);
 }
 
 void WriteFlagBits(CSaveFile& file, const CFlagBits& bits) {

@@ -124,6 +124,12 @@ private:
 // base goes back to the root afterwards.
 std::string SaveFolderFile(const std::string& folder, std::string_view name);
 
+// The quick save's slot number.
+constexpr int kSlotQuick = -1;
+// The file name of save slot n ("save<n>.dat") or of the quick save
+// ("qsave.dat").
+std::string SlotFileName(int slot);
+
 struct CFlagBits;
 // A flag set as the container keeps it: i32 c, then c / 8 bytes.
 void WriteFlagBits(CSaveFile& file, const CFlagBits& bits);

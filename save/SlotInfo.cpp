@@ -3,7 +3,6 @@
 // written, the in-game date, the save title, the CASE number, the speaker and
 // the 32 lines of the saved page; and the selected slot's thumbnail, read
 // only when it is shown.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,10 +20,8 @@ constexpr char kThumbnailItem[] = "サムネイル";
 // Opens slot's file for reading.  The base folder is the save folder while
 // the name is resolved and the previous one afterwards.
 bool OpenSlot(const CEngine& e, int slot, CSaveReader& file, std::time_t* mtime) {
-    char name[32];
-    std::snprintf(name, sizeof name, "save%d.dat", slot);
     const std::string previous = SetBaseFolder(e.m_strSaveFolder);
-    const std::string path = ResolvePath(name);
+    const std::string path = ResolvePath(SlotFileName(slot));
     SetBaseFolder(previous);
     return file.Open(path, mtime);
 }

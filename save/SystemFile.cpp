@@ -32,7 +32,6 @@ std::vector<std::string> g_astrRegisteredWords;
 namespace {
 
 constexpr char kSystemFileName[] = "system.dat";
-constexpr char kQuickSaveName[] = "qsave.dat";
 constexpr char kDamagedSuffix[] = ".bad";
 constexpr char kAlbumVariants[] = "アルバム差分判定";
 // The unlock-flag chunks, by list table.
@@ -170,7 +169,7 @@ bool CEngine::LoadSystemData() {
     // 1. Whether a quick save can be loaded.
     {
         CSaveReader quick;
-        m_bQuickSaveExists = quick.Open(SaveFolderFile(m_strSaveFolder, kQuickSaveName));
+        m_bQuickSaveExists = quick.Open(SaveFolderFile(m_strSaveFolder, SlotFileName(kSlotQuick)));
     }
 
     // 2. The system file.  A damaged one is kept aside, since the next write

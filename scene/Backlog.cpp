@@ -4,10 +4,10 @@
 // page; the oldest page goes once the backlog is full.  The log screen's
 // layout is loaded here too, with the number of rows it shows.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
@@ -58,12 +58,7 @@ void CEngine::SetLogLayout(int windowType) {
 
     // Row 0 is always there; the rows after it count while they follow on.
     int rows = 1;
-    char name[32];
-    for (;;) {
-        std::snprintf(name, sizeof name, kLogRowItem, rows);
-        if (m_pLogLayout->FindItem(name) < 0) break;
-        ++rows;
-    }
+    while (m_pLogLayout->FindItem(num::FormatInt(kLogRowItem, rows)) >= 0) ++rows;
     m_nLogRows = rows;
 
     const int pages = static_cast<int>(m_backlog.size());

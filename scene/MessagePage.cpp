@@ -31,8 +31,6 @@ const char kOn[] = "あり";
 // may come from a saved game), so every use of it as an index is checked.
 bool IsPageLine(int line) { return line >= 0 && line < kPageLines; }
 
-SIZE Measure(const CGlyphFont* font, std::string_view text) { return font ? font->MeasureText(text) : SIZE{}; }
-
 int ClampInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 RECT Rect64(int64_t left, int64_t top, int64_t right, int64_t bottom) {
@@ -74,7 +72,7 @@ POINT CEngine::GetTextCaret() const {
     int64_t x = area.left;
     if (IsPageLine(m_nLine))
         for (const CLogRun& run : m_lines[static_cast<size_t>(m_nLine)])
-            x += Measure(GetTextFont(run.m_nSize), run.m_strText).cx;
+            x += ui::Measure(GetTextFont(run.m_nSize), run.m_strText).cx;
     // Each line advances by its tallest run; every line is truncated apart.
     int64_t y = area.top;
     const int lines = std::min(m_nLine, kPageLines);
@@ -100,7 +98,7 @@ void CEngine::AddMessageText(const std::string& text, int size, int colour, cons
             const RECT area = GetTextArea();
             const POINT caret = GetTextCaret();
             const CGlyphFont* font = GetTextFont(size);
-            const SIZE extent = Measure(font, text);
+            const SIZE extent = ui::Measure(font, text);
 
             // Look ahead over the characters that follow on this row, measured
             // in this run's font: a character of the break set that would end
@@ -115,7 +113,7 @@ void CEngine::AddMessageText(const std::string& text, int size, int colour, cons
                     const CLineItem* item = row->GetItem(i);
                     if (!item || !item->IsCharacter()) break;
                     const std::string next = item->GetText();
-                    x += Measure(font, next).cx;
+                    x += ui::Measure(font, next).cx;
                     if (StartsWithAnyChar(m_strKinsokuBreak, next)) {
                         if (x > area.right) {
                             forced = true;
@@ -147,7 +145,7 @@ void CEngine::AddMessageText(const std::string& text, int size, int colour, cons
                 // The caret before the break: a break has marked everything.
                 MarkDirty(Rect64(caret.x, caret.y, int64_t{caret.x} + extent.cx + 2, int64_t{caret.y} + extent.cy + 2));
                 if (!ruby.empty()) {
-                    const SIZE r = Measure(m_pFonts[0].get(), ruby);
+                    const SIZE r = ui::Measure(m_pFonts[0].get(), ruby);
                     const int64_t x0 = caret.x - (int64_t{r.cx} - extent.cx) / 2;
                     MarkDirty(Rect64(x0, int64_t{caret.y} - r.cy, x0 + r.cx + 2, int64_t{caret.y} + 2));
                 }

@@ -18,6 +18,7 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "scene/PageLines.h"
+#include "ui/ScreenParts.h"
 #include "ui/TextRows.h"
 
 namespace {
@@ -42,8 +43,6 @@ const char kChoiceArea[] = "選択肢";
 const char kDateItem[] = "日付";
 const char kDefaultDateFormat[] = "m月d日(w)";
 
-SIZE Measure(const CGlyphFont* font, std::string_view text) { return font ? font->MeasureText(text) : SIZE{}; }
-
 void DrawText(CGlyphFont* font, int x, int y, std::string_view text, ARGB colour) {
     if (font) font->DrawString(x, y, text, colour);
 }
@@ -51,7 +50,7 @@ void DrawText(CGlyphFont* font, int x, int y, std::string_view text, ARGB colour
 // Right-aligned to the item's right edge at its top.
 void DrawRightAligned(CGlyphFont* font, const RECT& r, const std::string& text) {
     if (r.IsEmpty()) return;
-    DrawText(font, r.right - Measure(font, text).cx, r.top, text, kWhite);
+    DrawText(font, r.right - ui::Measure(font, text).cx, r.top, text, kWhite);
 }
 
 // The fade fraction of a counter that runs 0 to the window-fade length.
@@ -86,7 +85,8 @@ void CEngine::DrawMessageWindow(int mouseX, int mouseY) {
                 const RECT r = m_pClickLayout->GetItemRect(kTextItem);
                 if (!r.IsEmpty()) {
                     const char* caption = CLICK_COMMAND_CAPTIONS[command];
-                    DrawText(font100, (r.left + r.right - Measure(font100, caption).cx) / 2, r.top, caption, m_crText);
+                    DrawText(font100, (r.left + r.right - ui::Measure(font100, caption).cx) / 2, r.top, caption,
+                             m_crText);
                 }
             }
             DrawCursor(command + 8);
@@ -208,11 +208,11 @@ void CEngine::DrawMessageText(int x, int y, const std::array<CLogLine, kPageLine
             for (const CLogRun& run : line) {
                 CGlyphFont* font = GetTextFont(run.m_nSize);
                 const ARGB c = run.m_nColor != 0 ? static_cast<ARGB>(run.m_nColor) : colour;
-                const int w = static_cast<int>(Measure(font, run.m_strText).cx);
+                const int w = static_cast<int>(ui::Measure(font, run.m_strText).cx);
                 DrawText(font, static_cast<int>(cx), static_cast<int>(cy), run.m_strText, c);
                 if (!run.m_strRuby.empty()) {
                     CGlyphFont* ruby = m_pFonts[kFont50].get();
-                    const SIZE rs = Measure(ruby, run.m_strRuby);
+                    const SIZE rs = ui::Measure(ruby, run.m_strRuby);
                     DrawText(ruby, static_cast<int>(cx - (rs.cx - w) / 2), static_cast<int>(cy - rs.cy), run.m_strRuby,
                              c);
                 }
@@ -254,7 +254,7 @@ void CEngine::DrawChoices() {
     int h = 0;
     for (const CChoiceItem& choice : m_choices) {
         const ARGB colour = IsRead(choice.m_nValue - 1) ? m_crReadChoice : m_crText;
-        const SIZE size = Measure(font, choice.m_strText);
+        const SIZE size = ui::Measure(font, choice.m_strText);
         if (!area.IsEmpty()) {
             if (h == m_nHover)
                 DrawHighlightBar(area.left + ox, static_cast<int>(y) + oy, area.right - area.left, m_nLinePitch);

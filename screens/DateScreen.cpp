@@ -3,13 +3,14 @@
 // no input and ends by itself.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "media/ImageBuffer.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -40,11 +41,7 @@ private:
     std::unique_ptr<CImageBuffer> m_apImages[4];  // month number, month sign, day number, day sign
 };
 
-std::string NumberPicture(int n) {
-    char path[48];
-    std::snprintf(path, sizeof path, "system\\date\\day%d.png", n);
-    return path;
-}
+std::string NumberPicture(int n) { return num::FormatInt("system\\date\\day%d.png", n); }
 
 CDateScreen::CDateScreen(CEngine* engine, const char* background) : m_pEngine(engine) {
     {
@@ -65,7 +62,7 @@ CDateScreen::~CDateScreen() {
 }
 
 int CDateScreen::Update(int ticks, int, int) {
-    m_pEngine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*m_pEngine);
     switch (m_nState) {
     case 0:
         if (m_nTicks == kIrisFrames)

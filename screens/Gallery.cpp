@@ -10,6 +10,7 @@
 #include "media/ImageBuffer.h"
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ CGalleryScreen::~CGalleryScreen() {
     m_pEngine->ResyncClock();
 }
 
-void CGalleryScreen::MarkScreenDirty() { m_pEngine->MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
+void CGalleryScreen::MarkScreenDirty() { ui::WholeScreenDirty(*m_pEngine); }
 
 bool CGalleryScreen::StepFade(int ticks) {
     MarkScreenDirty();

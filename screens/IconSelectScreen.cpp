@@ -38,7 +38,7 @@ bool g_bIconSelectBusy = false;
 
 CIconSelectScreen::CIconSelectScreen(CEngine* engine, int nMode)
     : m_pEngine(engine), m_bWordOnly(nMode != 0), m_nGameGeneration(engine->m_nGameGeneration) {
-    engine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*engine);
     {
         // 2. The layouts are named from the game folder.
         screenkit::RootFolderScope root;
@@ -95,7 +95,7 @@ void CIconSelectScreen::SetMode(int n) {
     if (m_nMode == 4 && n != 4) EndWordEntry();
     m_nMode = n;
     m_nTicks = 0;
-    m_pEngine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*m_pEngine);
     if (n >= 2 && n <= 4) g_bIconSelectBusy = true;
     if (n == 1 && m_pSelectLayout) MoveCursorTo(m_pSelectLayout->GetItemRect(num::FormatInt("選択%d", m_nIcon)));
     if (n == 4) StartWordEntry();
@@ -139,7 +139,7 @@ void CIconSelectScreen::Step() {
                 m_nIcon = (m_nIcon + step) % kIconEntries;
             } while (!IsPresent(m_nIcon) && m_nIcon != start);
             e.PlaySystemSE("ターゲットカーソルSE");
-            e.MarkDirty(screenkit::WholeScreen());
+            ui::WholeScreenDirty(e);
             MoveCursorTo(m_pSelectLayout->GetItemRect(num::FormatInt("選択%d", m_nIcon)));
         } else if ((in & INPUT_DECIDE) && IsPresent(m_nIcon)) {
             const ICON_ENTRY& entry = g_IconTable[m_nIcon];
@@ -263,7 +263,7 @@ void CIconSelectScreen::OnMouseMove(uint32_t, int x, int y) {
             if (!m_pSelectLayout->GetItemRect(num::FormatInt("アイコン%d", i)).Contains(x, y)) continue;
             m_pEngine->PlaySystemSE("ターゲットカーソルSE");
             m_nIcon = i;
-            m_pEngine->MarkDirty(screenkit::WholeScreen());
+            ui::WholeScreenDirty(*m_pEngine);
         }
     } else if (m_nMode == 4) {
         WordEntryMouseMove(x, y);

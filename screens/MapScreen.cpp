@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <string_view>
 
 #include "base/Number.h"
@@ -17,6 +16,7 @@
 #include "media/Paths.h"
 #include "media/SceneLayout.h"
 #include "platform/Platform.h"
+#include "ui/ScreenParts.h"
 
 CMapPlace::CMapPlace() = default;
 CMapPlace::~CMapPlace() = default;
@@ -242,7 +242,7 @@ void CMapScreen::StartEvent(const std::string& script, int row) {
                  m_strSchedule.c_str());
 }
 
-void CMapScreen::MarkWholeScreen() { m_pEngine->MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
+void CMapScreen::MarkWholeScreen() { ui::WholeScreenDirty(*m_pEngine); }
 
 void CMapScreen::SetState(int state) {
     m_nState = state;
@@ -368,11 +368,7 @@ void CMapScreen::Draw(int mouseX, int mouseY) {
     // 5. One mark per action point, up to the last mark the layout has (a
     // variable of two thousand million would otherwise stall every frame).
     const int ap = std::min(e.GetVariable("AP"), m_nApItems);
-    char item[16];
-    for (int k = 1; k <= ap; ++k) {
-        std::snprintf(item, sizeof item, "AP%d", k);
-        m_pLayout->Draw(item);
-    }
+    for (int k = 1; k <= ap; ++k) m_pLayout->Draw(num::FormatInt("AP%d", k).c_str());
     e.DrawDate(m_pLayout.get(), 1.0f);
     if (!m_strMessage.empty()) {
         m_pLayout->Draw(kMessageItem);

@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "media/ArcFileSystem.h"
 #include "media/GlyphFont.h"
 #include "media/ImageBuffer.h"
 #include "media/SceneLayout.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ int CRiddleScreen::Update(int ticks, int, int) {
         if (!Step()) return 0;
         m_nInputFlags = 0;
     }
-    m_pEngine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*m_pEngine);
     return 1;
 }
 
@@ -209,9 +211,7 @@ void CRiddleScreen::Draw(int mouseX, int mouseY) {
     // 3. Two lines of 36 bytes; the caret marks where the next character goes.
     const size_t length = Length();
     for (int i = 0; i < 2; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "入力%d", i);
-        const RECT r = m_pLayout->GetItemRect(name);
+        const RECT r = m_pLayout->GetItemRect(num::FormatInt("入力%d", i));
         const size_t start = static_cast<size_t>(kLineBytes) * i;
         const std::string text(m_szInput + std::min(start, length),
                                std::min<size_t>(length - std::min(start, length), kLineBytes));

@@ -15,6 +15,7 @@
 #include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ CTimerSelectScreen::CTimerSelectScreen(CEngine* engine, const std::vector<std::s
         m_pClockAnim = std::make_unique<CAnimation>(engine, -1, ResolvePath("system\\TimerSelect\\analog.anm"), "", 0);
     }
     engine->ResyncClock();
-    engine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*engine);
 }
 
 std::string CTimerSelectScreen::OptionItem(int i) const {
@@ -113,7 +114,7 @@ int CTimerSelectScreen::Update(int ticks, int, int) {
         }
         e.PlaySystemSE("時限選択肢SE");
         e.SetVariable("TIMER_SELECT", m_nCursor);
-        e.MarkDirty(screenkit::WholeScreen());
+        ui::WholeScreenDirty(e);
         return 0;
     }
     if (m_nTotalTicks == 0) return 1;
@@ -136,12 +137,12 @@ int CTimerSelectScreen::Update(int ticks, int, int) {
     if (stage != m_pStage) {
         m_pStage = stage;
         m_nCursor = std::min(m_nCursor, OptionCount() - 1);
-        e.MarkDirty(screenkit::WholeScreen());
+        ui::WholeScreenDirty(e);
     }
     if (m_nElapsed < m_nTotalTicks) return 1;
     e.PlaySystemSE("時間切れSE");
     e.SetVariable("TIMER_SELECT", -1);
-    e.MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(e);
     return 0;
 }
 

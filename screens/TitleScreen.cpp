@@ -14,6 +14,7 @@
 #include "screens/FlashbackScreen.h"
 #include "screens/Gallery.h"
 #include "screens/MusicScreen.h"
+#include "ui/ScreenParts.h"
 
 const char* const TITLE_ITEMS[kTitleItemCount] = {
     "スタート",     "コンティニュー", "コンフィグ", "アルバム", "フラッシュバック",
@@ -32,8 +33,6 @@ const char kParameterColumn[] = "パラメータ";
 constexpr int kFlashbackReturn = 4;
 
 bool IsFirstPress(uint32_t flags) { return (flags & plat::KF_REPEAT_BIT) == 0; }
-
-void MarkWholeScreen(CEngine* engine) { engine->MarkDirty(RECT{0, 0, g_nScreenWidth, g_nScreenHeight}); }
 
 // Every row of list n is unlocked (an empty list counts as complete).
 bool ListComplete(CEngine* engine, int n) {
@@ -75,7 +74,7 @@ CLogoScreen::~CLogoScreen() = default;
 
 int CLogoScreen::Update(int ticks, int, int) {
     const int F = g_nFadeFrames;
-    MarkWholeScreen(m_pEngine);
+    ui::WholeScreenDirty(*m_pEngine);
     // The logo's voice comes as its fade-in ends.
     if (m_nCount < F && m_nCount + ticks >= F) {
         if (m_nLogo == 0)
@@ -202,7 +201,7 @@ void CTitleScreen::PlayTitleVoice() {
     }
 }
 
-void CTitleScreen::MarkScreenDirty() { MarkWholeScreen(m_pEngine); }
+void CTitleScreen::MarkScreenDirty() { ui::WholeScreenDirty(*m_pEngine); }
 
 int CTitleScreen::Update(int ticks, int, int) {
     const int F = g_nFadeFrames;

@@ -12,6 +12,7 @@
 #include "media/GlyphFont.h"
 #include "screens/IconSelectScreen.h"
 #include "screens/ScreenKit.h"
+#include "ui/ScreenParts.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void CIconSelectScreen::SetInputText(const std::string& text) {
     g_strWordInput = text;
     UpdateCompositionWindow();
     if (!Shown(kPanelRegistered)) RebuildCandidates();
-    m_pEngine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*m_pEngine);
 }
 
 bool CIconSelectScreen::AppendChar(const char* ch) {
@@ -180,7 +181,7 @@ void CIconSelectScreen::RebuildCandidates() {
 void CIconSelectScreen::TogglePanel(int bits) {
     g_nWordPanelFlags ^= bits;
     LayoutKeyboards();
-    m_pEngine->MarkDirty(screenkit::WholeScreen());
+    ui::WholeScreenDirty(*m_pEngine);
     m_pEngine->PlaySystemSE("スイッチSE");
     if (bits == static_cast<int>(kPanelList)) m_nListCursor = -1;
 }

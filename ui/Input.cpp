@@ -3,10 +3,10 @@
 // an open yes/no prompt, the open system screen, and with no system screen
 // to the current modal screen and then the game itself, by mode.
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
+#include "base/Number.h"
 #include "engine/Engine.h"
 #include "engine/QuickCommands.h"
 #include "engine/Settings.h"
@@ -34,11 +34,7 @@ void MarkChoiceLayoutDirty(CEngine& e) {
     if (e.m_pChoiceLayout) e.m_pChoiceLayout->MarkDirty(nullptr);
 }
 
-std::string ChoiceFrameItem(int index) {
-    char name[64];
-    std::snprintf(name, sizeof name, "ウィンドウ%d(選択)", index);
-    return name;
-}
+std::string ChoiceFrameItem(int index) { return num::FormatInt("ウィンドウ%d(選択)", index); }
 
 std::string ChoiceTextItem(const CChoiceItem& choice) { return "選択:" + choice.m_strText; }
 

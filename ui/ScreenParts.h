@@ -1,12 +1,15 @@
 // Small helpers the engine's own screens and modes share: the whole frame
 // marked for redrawing, an item's rectangle in a layout that may be missing,
-// and the name of a page's tab item.
+// the name of a page's tab item, and a text's size in a font that may be
+// missing.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/Engine.h"
 #include "media/Display.h"
+#include "media/GlyphFont.h"
 #include "media/SceneLayout.h"
 
 namespace ui {
@@ -21,5 +24,8 @@ inline RECT ItemRect(const CSceneLayout* layout, const std::string& name) {
 
 // The tab item of page k ("ページ0", "ページ1", ...).
 inline std::string PageItem(int k) { return "ページ" + std::to_string(k); }
+
+// A missing font (its face failed to load) measures every text as empty.
+inline SIZE Measure(const CGlyphFont* font, std::string_view text) { return font ? font->MeasureText(text) : SIZE{}; }
 
 }  // namespace ui

@@ -124,7 +124,7 @@ void CEngine::DrawSaveLoadScreen(int mouseX, int mouseY) {
     auto text = [&](int x, int64_t y, std::string_view s) {
         if (font && !s.empty()) font->DrawString(x, static_cast<int>(y), s, m_crText);
     };
-    auto width = [&](std::string_view s) -> int64_t { return font ? font->MeasureText(s).cx : 0; };
+    auto width = [&](std::string_view s) -> int64_t { return ui::Measure(font, s).cx; };
     const bool list = pages.IsListForm();
     const int cursor = std::clamp(m_nSlotCursor, 0, pages.Count() - 1);
     const int first = pages.FirstOfPage(cursor);
