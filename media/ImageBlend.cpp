@@ -127,72 +127,84 @@ void StepTowards8Sse2(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps
 // packs work within each 128-bit half, so pixels 0, 1, 4, 5 meet the low
 // halves' weights and 2, 3, 6, 7 the high ones, and the pack puts every
 // pixel back in its place.
-__attribute__((target("avx2"), always_inline)) inline void Store8(__m256i* to, bool tail, __m256i mask, __m256i v) {
-    if (tail)
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(to), mask, v);
-    else
-        _mm256_storeu_si256(to, v);
+// The constants of one span.
+struct Avx2Blend {
+    __m256i zero, ev, highMask, alphaFull, seven, full, tintv;
+    bool tinted, additive;
+};
+
+// One group of eight; the last one to seven pixels of a span (kTail) go
+// through masked loads and stores: the lanes past the end read as 0, which
+// weighs nothing, and are never written.
+template <bool kTail>
+__attribute__((target("avx2"), always_inline)) inline void Blend8Avx2(uint32_t* dst, const uint32_t* src, __m256i mask,
+                                                                      const Avx2Blend& k) {
+    __m256i* dp = reinterpret_cast<__m256i*>(dst);
+    auto store = [ dp, mask ](__m256i v) __attribute__((target("avx2"), always_inline)) {
+        if constexpr (kTail)
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dp), mask, v);
+        else
+            _mm256_storeu_si256(dp, v);
+    };
+    const __m256i p = kTail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(src), mask)
+                            : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+    const __m256i visible = _mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), k.seven);
+    if (_mm256_testz_si256(visible, visible)) return;
+    const __m256i even = _mm256_mul_epu32(p, k.ev);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(p, 32), k.ev);
+    __m256i w = _mm256_or_si256(_mm256_srli_epi64(even, 32), _mm256_and_si256(odd, k.highMask));
+    w = _mm256_and_si256(w, visible);
+    const __m256i s = _mm256_or_si256(p, k.alphaFull);
+    const bool opaque = !k.additive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(w, k.full)) == -1;
+    if (opaque && !k.tinted) {
+        store(s);
+        return;
+    }
+    __m256i slo = _mm256_unpacklo_epi8(s, k.zero);
+    __m256i shi = _mm256_unpackhi_epi8(s, k.zero);
+    if (k.tinted) {
+        slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, k.tintv), 7);
+        shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, k.tintv), 7);
+        if (opaque) {
+            store(_mm256_packus_epi16(slo, shi));
+            return;
+        }
+    }
+    const __m256i w16 = _mm256_packs_epi32(w, w);
+    const __m256i w16pairs = _mm256_unpacklo_epi16(w16, w16);
+    const __m256i wlo = _mm256_unpacklo_epi32(w16pairs, w16pairs);
+    const __m256i whi = _mm256_unpackhi_epi32(w16pairs, w16pairs);
+    const __m256i d = kTail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(dp), mask) : _mm256_loadu_si256(dp);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, k.zero);
+    const __m256i dhi = _mm256_unpackhi_epi8(d, k.zero);
+    __m256i rlo, rhi;
+    if (k.additive) {
+        rlo = _mm256_add_epi16(dlo, _mm256_srli_epi16(_mm256_mullo_epi16(slo, wlo), 7));
+        rhi = _mm256_add_epi16(dhi, _mm256_srli_epi16(_mm256_mullo_epi16(shi, whi), 7));
+    } else {
+        rlo = _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 7));
+        rhi = _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 7));
+    }
+    store(_mm256_packus_epi16(rlo, rhi));
 }
 
 __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint,
                                                    bool additive) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ev = _mm256_set1_epi32(static_cast<int>(e));
-    const __m256i highMask = _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
-    const __m256i alphaFull = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i seven = _mm256_set1_epi32(7);
-    const __m256i full = _mm256_set1_epi32(128);
-    const bool tinted = !tint.IsIdentity();
     const short tb = static_cast<short>(tint.b), tg = static_cast<short>(tint.g), tr = static_cast<short>(tint.r);
-    const __m256i tintv = _mm256_set_epi16(128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    for (int i = 0; i < n; i += 8) {
-        // The last one to seven pixels through masked loads and stores: the
-        // lanes past the end read as 0, which weighs nothing, and are never
-        // written.
-        const bool tail = n - i < 8;
-        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
-        const __m256i p = tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask)
-                               : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i visible = _mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), seven);
-        if (_mm256_testz_si256(visible, visible)) continue;
-        const __m256i even = _mm256_mul_epu32(p, ev);
-        const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(p, 32), ev);
-        __m256i w = _mm256_or_si256(_mm256_srli_epi64(even, 32), _mm256_and_si256(odd, highMask));
-        w = _mm256_and_si256(w, visible);
-        const __m256i s = _mm256_or_si256(p, alphaFull);
-        __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
-        const bool opaque = !additive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(w, full)) == -1;
-        if (opaque && !tinted) {
-            Store8(dp, tail, mask, s);
-            continue;
-        }
-        __m256i slo = _mm256_unpacklo_epi8(s, zero);
-        __m256i shi = _mm256_unpackhi_epi8(s, zero);
-        if (tinted) {
-            slo = _mm256_srli_epi16(_mm256_mullo_epi16(slo, tintv), 7);
-            shi = _mm256_srli_epi16(_mm256_mullo_epi16(shi, tintv), 7);
-            if (opaque) {
-                Store8(dp, tail, mask, _mm256_packus_epi16(slo, shi));
-                continue;
-            }
-        }
-        const __m256i w16 = _mm256_packs_epi32(w, w);
-        const __m256i w16pairs = _mm256_unpacklo_epi16(w16, w16);
-        const __m256i wlo = _mm256_unpacklo_epi32(w16pairs, w16pairs);
-        const __m256i whi = _mm256_unpackhi_epi32(w16pairs, w16pairs);
-        const __m256i d = tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(dp), mask) : _mm256_loadu_si256(dp);
-        const __m256i dlo = _mm256_unpacklo_epi8(d, zero);
-        const __m256i dhi = _mm256_unpackhi_epi8(d, zero);
-        __m256i rlo, rhi;
-        if (additive) {
-            rlo = _mm256_add_epi16(dlo, _mm256_srli_epi16(_mm256_mullo_epi16(slo, wlo), 7));
-            rhi = _mm256_add_epi16(dhi, _mm256_srli_epi16(_mm256_mullo_epi16(shi, whi), 7));
-        } else {
-            rlo = _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 7));
-            rhi = _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 7));
-        }
-        Store8(dp, tail, mask, _mm256_packus_epi16(rlo, rhi));
+    const Avx2Blend k{_mm256_setzero_si256(),
+                      _mm256_set1_epi32(static_cast<int>(e)),
+                      _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0),
+                      _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
+                      _mm256_set1_epi32(7),
+                      _mm256_set1_epi32(128),
+                      _mm256_set_epi16(128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb),
+                      !tint.IsIdentity(),
+                      additive};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) Blend8Avx2<false>(dst + i, src + i, k.zero, k);
+    if (i < n) {
+        const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        Blend8Avx2<true>(dst + i, src + i, mask, k);
     }
 }
 
