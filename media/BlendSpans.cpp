@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "media/BlendLanes.h"
 #include "media/ImageBlend.h"
 
 #if defined(__SSE2__)
@@ -297,13 +298,7 @@ void MixSpanSse2(uint32_t* out, const uint32_t* back, const uint32_t* other, int
     MixSpanToRef(out + i, back + i, other + i, count - i, w);
 }
 
-// Four 32-bit values (each below 2^15), each in the four 16-bit lanes of its
-// pixel in the unpacks' order.
-inline void Spread4(__m128i v32, __m128i& lo, __m128i& hi) {
-    const __m128i v16 = _mm_or_si128(v32, _mm_slli_epi32(v32, 16));
-    lo = _mm_unpacklo_epi32(v16, v16);
-    hi = _mm_unpackhi_epi32(v16, v16);
-}
+using lanes::Spread4;
 
 // Four pixels p blended over d as the blit blends them untinted at alpha
 // factor e: weight W = floor(P x e / 2^32), none below alpha 8, then
@@ -311,20 +306,13 @@ inline void Spread4(__m128i v32, __m128i& lo, __m128i& hi) {
 // 255 (|s - d| x W stays within 16 bits).  A group that weighs nothing is d,
 // one that weighs 128 throughout is s: the arithmetic gives the same.
 inline __m128i BlendOver(__m128i d, __m128i p, __m128i e) {
-    const __m128i visible = _mm_cmpgt_epi32(_mm_srli_epi32(p, 24), _mm_set1_epi32(7));
+    const __m128i visible = lanes::Visible4(p);
     if (_mm_movemask_epi8(visible) == 0) return d;
-    const __m128i even = _mm_srli_epi64(_mm_mul_epu32(p, e), 32);
-    const __m128i odd = _mm_and_si128(_mm_mul_epu32(_mm_srli_epi64(p, 32), e), _mm_set_epi32(-1, 0, -1, 0));
-    const __m128i w = _mm_and_si128(_mm_or_si128(even, odd), visible);
+    const __m128i w = lanes::Weights4(p, e, visible);
     const __m128i s = _mm_or_si128(p, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(w, _mm_set1_epi32(128))) == 0xFFFF) return s;
-    __m128i wlo, whi;
-    Spread4(w, wlo, whi);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i dlo = _mm_unpacklo_epi8(d, zero), dhi = _mm_unpackhi_epi8(d, zero);
-    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-    return _mm_packus_epi16(_mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(slo, dlo), wlo), 7)),
-                            _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(shi, dhi), whi), 7)));
+    return lanes::Toward4(d, _mm_unpacklo_epi8(s, zero), _mm_unpackhi_epi8(s, zero), w);
 }
 
 // A side's four pixels from pixel i over d.
@@ -448,36 +436,18 @@ __attribute__((target("avx2"))) void MixSpanAvx2(uint32_t* out, const uint32_t* 
     if (i < count) MixSpanSse2(out + i, back + i, other + i, count - i, w);
 }
 
-// Eight 32-bit values (each below 2^15), each in the four 16-bit lanes of
-// its pixel in the unpacks' order: pixels 0, 1, 4, 5 in lo, 2, 3, 6, 7 in hi.
-__attribute__((target("avx2"))) inline void Spread8(__m256i v32, __m256i& lo, __m256i& hi) {
-    const __m256i v16 = _mm256_or_si256(v32, _mm256_slli_epi32(v32, 16));
-    lo = _mm256_unpacklo_epi32(v16, v16);
-    hi = _mm256_unpackhi_epi32(v16, v16);
-}
-
-// Per 32-bit lane, the high word of the unsigned product a x b.
-__attribute__((target("avx2"))) inline __m256i MulHigh8(__m256i a, __m256i b) {
-    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(a, b), 32);
-    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(a, 32), b);
-    return _mm256_or_si256(even, _mm256_and_si256(odd, _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0)));
-}
+using lanes::MulHigh8;
+using lanes::Spread8;
 
 // BlendOver on eight pixels.
 __attribute__((target("avx2"))) inline __m256i BlendOver8(__m256i d, __m256i p, __m256i e) {
-    const __m256i visible = _mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), _mm256_set1_epi32(7));
+    const __m256i visible = lanes::Visible8(p);
     if (_mm256_testz_si256(visible, visible)) return d;
-    const __m256i w = _mm256_and_si256(MulHigh8(p, e), visible);
+    const __m256i w = lanes::Weights8(p, e, visible);
     const __m256i s = _mm256_or_si256(p, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(w, _mm256_set1_epi32(128))) == -1) return s;
-    __m256i wlo, whi;
-    Spread8(w, wlo, whi);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
-    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    return _mm256_packus_epi16(
-        _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 7)),
-        _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 7)));
+    return lanes::Toward8(d, _mm256_unpacklo_epi8(s, zero), _mm256_unpackhi_epi8(s, zero), w);
 }
 
 template <Kind K>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/BlendLanes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define ENGINE_BLEND_SSE2 1
@@ -31,9 +33,7 @@ inline int TintedByte(uint32_t pixel, int shift, uint32_t t) {
 void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint tint, bool additive) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ev = _mm_set1_epi32(static_cast<int>(e));
-    const __m128i highMask = _mm_set_epi32(-1, 0, -1, 0);
     const __m128i alphaFull = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i seven = _mm_set1_epi32(7);
     const __m128i full = _mm_set1_epi32(128);
     const bool tinted = !tint.IsIdentity();
     const __m128i tintv =
@@ -43,12 +43,9 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
     for (; i + 4 <= n; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         // Pixels whose alpha is below 8 weigh nothing.
-        const __m128i visible = _mm_cmpgt_epi32(_mm_srli_epi32(p, 24), seven);
+        const __m128i visible = lanes::Visible4(p);
         if (_mm_movemask_epi8(visible) == 0) continue;
-        const __m128i even = _mm_mul_epu32(p, ev);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(p, 32), ev);
-        __m128i w = _mm_or_si128(_mm_srli_epi64(even, 32), _mm_and_si128(odd, highMask));
-        w = _mm_and_si128(w, visible);
+        const __m128i w = lanes::Weights4(p, ev, visible);
         const __m128i s = _mm_or_si128(p, alphaFull);
         __m128i* dp = reinterpret_cast<__m128i*>(dst + i);
         const bool opaque = !additive && _mm_movemask_epi8(_mm_cmpeq_epi32(w, full)) == 0xFFFF;
@@ -66,21 +63,17 @@ void BlendSpanSse2(uint32_t* dst, const uint32_t* src, int n, uint32_t e, Tint t
                 continue;
             }
         }
-        const __m128i w16 = _mm_packs_epi32(w, w);              // w0 w1 w2 w3 w0 w1 w2 w3
-        const __m128i w16pairs = _mm_unpacklo_epi16(w16, w16);  // w0 w0 w1 w1 w2 w2 w3 w3
-        const __m128i wlo = _mm_unpacklo_epi32(w16pairs, w16pairs);
-        const __m128i whi = _mm_unpackhi_epi32(w16pairs, w16pairs);
         const __m128i d = _mm_loadu_si128(dp);
+        if (!additive) {
+            _mm_storeu_si128(dp, lanes::Toward4(d, slo, shi, w));
+            continue;
+        }
+        __m128i wlo, whi;
+        lanes::Spread4(w, wlo, whi);
         const __m128i dlo = _mm_unpacklo_epi8(d, zero);
         const __m128i dhi = _mm_unpackhi_epi8(d, zero);
-        __m128i rlo, rhi;
-        if (additive) {
-            rlo = _mm_add_epi16(dlo, _mm_srli_epi16(_mm_mullo_epi16(slo, wlo), 7));
-            rhi = _mm_add_epi16(dhi, _mm_srli_epi16(_mm_mullo_epi16(shi, whi), 7));
-        } else {
-            rlo = _mm_add_epi16(dlo, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(slo, dlo), wlo), 7));
-            rhi = _mm_add_epi16(dhi, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(shi, dhi), whi), 7));
-        }
+        const __m128i rlo = _mm_add_epi16(dlo, _mm_srli_epi16(_mm_mullo_epi16(slo, wlo), 7));
+        const __m128i rhi = _mm_add_epi16(dhi, _mm_srli_epi16(_mm_mullo_epi16(shi, whi), 7));
         _mm_storeu_si128(dp, _mm_packus_epi16(rlo, rhi));
     }
     if (i < n) {
@@ -129,7 +122,7 @@ void StepTowards8Sse2(uint32_t* dst, uint32_t solid, const uint8_t* w, int steps
 // pixel back in its place.
 // The constants of one span.
 struct Avx2Blend {
-    __m256i zero, ev, highMask, alphaFull, seven, full, tintv;
+    __m256i zero, ev, alphaFull, full, tintv;
     bool tinted, additive;
 };
 
@@ -148,12 +141,9 @@ __attribute__((target("avx2"), always_inline)) inline void Blend8Avx2(uint32_t* 
     };
     const __m256i p = kTail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(src), mask)
                             : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-    const __m256i visible = _mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), k.seven);
+    const __m256i visible = lanes::Visible8(p);
     if (_mm256_testz_si256(visible, visible)) return;
-    const __m256i even = _mm256_mul_epu32(p, k.ev);
-    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(p, 32), k.ev);
-    __m256i w = _mm256_or_si256(_mm256_srli_epi64(even, 32), _mm256_and_si256(odd, k.highMask));
-    w = _mm256_and_si256(w, visible);
+    const __m256i w = lanes::Weights8(p, k.ev, visible);
     const __m256i s = _mm256_or_si256(p, k.alphaFull);
     const bool opaque = !k.additive && _mm256_movemask_epi8(_mm256_cmpeq_epi32(w, k.full)) == -1;
     if (opaque && !k.tinted) {
@@ -170,21 +160,17 @@ __attribute__((target("avx2"), always_inline)) inline void Blend8Avx2(uint32_t* 
             return;
         }
     }
-    const __m256i w16 = _mm256_packs_epi32(w, w);
-    const __m256i w16pairs = _mm256_unpacklo_epi16(w16, w16);
-    const __m256i wlo = _mm256_unpacklo_epi32(w16pairs, w16pairs);
-    const __m256i whi = _mm256_unpackhi_epi32(w16pairs, w16pairs);
     const __m256i d = kTail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(dp), mask) : _mm256_loadu_si256(dp);
+    if (!k.additive) {
+        store(lanes::Toward8(d, slo, shi, w));
+        return;
+    }
+    __m256i wlo, whi;
+    lanes::Spread8(w, wlo, whi);
     const __m256i dlo = _mm256_unpacklo_epi8(d, k.zero);
     const __m256i dhi = _mm256_unpackhi_epi8(d, k.zero);
-    __m256i rlo, rhi;
-    if (k.additive) {
-        rlo = _mm256_add_epi16(dlo, _mm256_srli_epi16(_mm256_mullo_epi16(slo, wlo), 7));
-        rhi = _mm256_add_epi16(dhi, _mm256_srli_epi16(_mm256_mullo_epi16(shi, whi), 7));
-    } else {
-        rlo = _mm256_add_epi16(dlo, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 7));
-        rhi = _mm256_add_epi16(dhi, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 7));
-    }
+    const __m256i rlo = _mm256_add_epi16(dlo, _mm256_srli_epi16(_mm256_mullo_epi16(slo, wlo), 7));
+    const __m256i rhi = _mm256_add_epi16(dhi, _mm256_srli_epi16(_mm256_mullo_epi16(shi, whi), 7));
     store(_mm256_packus_epi16(rlo, rhi));
 }
 
@@ -193,9 +179,7 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(uint32_t* dst, const uint32_t
     const short tb = static_cast<short>(tint.b), tg = static_cast<short>(tint.g), tr = static_cast<short>(tint.r);
     const Avx2Blend k{_mm256_setzero_si256(),
                       _mm256_set1_epi32(static_cast<int>(e)),
-                      _mm256_set_epi32(-1, 0, -1, 0, -1, 0, -1, 0),
                       _mm256_set1_epi32(static_cast<int>(0xFF000000u)),
-                      _mm256_set1_epi32(7),
                       _mm256_set1_epi32(128),
                       _mm256_set_epi16(128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb, 128, tr, tg, tb),
                       !tint.IsIdentity(),

@@ -25,6 +25,17 @@ constexpr ARGB kUntinted = 0xFFFFFFFF;
 // Softness of the rule edge in ramp steps.
 int RuleWidth(int vague) { return vague * 255 / 100 + 1; }
 
+// The rule's ramp at a progress of the transition: the brightness bounds the
+// weights run between (a negative rule runs the other way).
+struct RuleEdge {
+    int low, high;
+};
+RuleEdge RuleEdgeAt(int kind, int vague, double progress) {
+    const int t = RuleWidth(vague);
+    const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - progress));
+    return kind == fx::kTransMask ? RuleEdge{u, u - t} : RuleEdge{255 - u, 255 - u + t};
+}
+
 // The weights of n pixels of a rule's row from column on.  The fast forms
 // read the rule's alpha plane (a byte a pixel); the reference reads its
 // pixels, so the two also differ if the plane fell behind the picture.
@@ -70,9 +81,8 @@ RECT RuleArea(const CDisplay& display, const CImageBuffer& rule) {
 // zoom, turn, tiling or mirroring): per screen row, the picture row's visible
 // run at the picture's place, clipped to the screen, copied when the picture
 // is opaque at full alpha and blended with the layer alpha's weight
-// otherwise -- exactly what the blit does.  The transitions then build a
-// side's row in a small buffer instead of drawing it into a copy of the
-// screen.
+// otherwise -- exactly what the blit does.  The transitions then put such a
+// side down row by row instead of drawing it into a copy of the screen.
 struct PlainSide {
     const CImageBuffer* picture = nullptr;
     int x = 0, y = 0;     // the picture's place
@@ -95,14 +105,13 @@ struct PlainSide {
     }
     // The side's pixels of a row from a column on.
     blend::SideRow Row(int row, int column) const { return blend::SideRow{At(row, column), weight, copy}; }
-    // Draws the columns [first, end) of a row onto line, which holds that
-    // row's pixels from column `from` on.
-    void DrawRow(uint32_t* line, int from, int row, int first, int end) const {
+    // Draws the columns [first, end) of a row onto that screen row.
+    void DrawRow(uint32_t* line, int row, int first, int end) const {
         if (first >= end) return;
         if (copy)
-            std::memcpy(line + (first - from), At(row, first), static_cast<size_t>(end - first) * sizeof(uint32_t));
+            std::memcpy(line + first, At(row, first), static_cast<size_t>(end - first) * sizeof(uint32_t));
         else
-            blend::BlendSpan(line + (first - from), At(row, first), end - first, weight, blend::Tint{}, false);
+            blend::BlendSpan(line + first, At(row, first), end - first, weight, blend::Tint{}, false);
     }
 };
 
@@ -183,8 +192,8 @@ void MixPlainSides(CDisplay& display, const PlainSide& in, const PlainSide& out,
             }
         }
         // The incoming side outside the area.
-        in.DrawRow(dst, 0, row, inFirst, std::min(inEnd, mixedFirst));
-        in.DrawRow(dst, 0, row, std::max(inFirst, mixedEnd), inEnd);
+        in.DrawRow(dst, row, inFirst, std::min(inEnd, mixedFirst));
+        in.DrawRow(dst, row, std::max(inFirst, mixedEnd), inEnd);
     }
 }
 
@@ -333,14 +342,11 @@ void CEngine::DrawLayers(int priority) {
                 // Both sides are blits of pictures: the incoming one is put
                 // down and the outgoing one revealed through the rule, row
                 // by row, without drawing either into a copy of the screen.
-                const int t = RuleWidth(m_pLayerVague[i]);
-                const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
-                const int low = kind == fx::kTransMask ? u : 255 - u,
-                          high = kind == fx::kTransMask ? u - t : 255 - u + t;
+                const RuleEdge edge = RuleEdgeAt(kind, m_pLayerVague[i], ratio);
                 uint8_t weights[kMaxScreenSide];
                 MixPlainSides(*this, c, o, area,
                               [&](uint32_t* dst, blend::SideRow in, blend::SideRow out, int row, int column, int n) {
-                                  RuleRowWeights(weights, *rule, row, column, n, low, high);
+                                  RuleRowWeights(weights, *rule, row, column, n, edge.low, edge.high);
                                   blend::RuleSides(dst, in, out, weights, n);
                               });
             } else if (rule) {
@@ -350,12 +356,8 @@ void CEngine::DrawLayers(int priority) {
                     outgoing->Draw(0, 0, kUntinted, 0, 0, 0, false);
                 }
                 current->Draw(0, 0, kUntinted, 0, 0, 1, false);
-                const int t = RuleWidth(m_pLayerVague[i]);
-                const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - ratio));
-                if (kind == fx::kTransMask)
-                    BlendRuleImage(copy, rule, u, u - t);
-                else
-                    BlendRuleImage(copy, rule, 255 - u, 255 - u + t);
+                const RuleEdge edge = RuleEdgeAt(kind, m_pLayerVague[i], ratio);
+                BlendRuleImage(copy, rule, edge.low, edge.high);
             }
         } else if (kind != fx::kTransNone) {
             // The other transitions: each side shaped on its own.
@@ -427,11 +429,8 @@ void CEngine::DrawLayerTransition(CAnimation* picture, int layer, bool bNew, boo
         if (!rule || !m_pBits) break;
         const uint32_t* copy = CopyTarget(m_layerScratch, *this, m_pBits, RuleArea(*this, *rule));
         picture->Draw(0, 0, kUntinted, 0, 0, 0, false);
-        const int t = RuleWidth(m_pLayerVague[layer]);
-        const int u = static_cast<int>(static_cast<double>(t + 256) * (1.0 - p));
-        const int w = kind == fx::kTransMask ? u : 255 - u;
-        const int v = kind == fx::kTransMask ? u - t : 255 - u + t;
-        BlendRuleImage(copy, rule, bNew ? w : v, bNew ? v : w);
+        const RuleEdge edge = RuleEdgeAt(kind, m_pLayerVague[layer], p);
+        BlendRuleImage(copy, rule, bNew ? edge.low : edge.high, bNew ? edge.high : edge.low);
         break;
     }
     default:
